@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""An HTTP server on loopback that misbehaves on request, for the failures a static server never shows.
+
+Every path is /<behaviour>/<n>[?anything]. For the blob behaviours n is the size of a blob whose byte i
+is i % 251 (see FaultBlob in test_servers.h); the Range header "bytes=first-last" picks the part that is
+answered (the whole blob with status 200 when there is no Range header).
+
+  status/<code>        that status, with a short text body
+  range/<n>            a correct answer: 206 and the range with its Content-Length
+  no-length/<n>        206 and the range without Content-Length; the body ends when the connection closes
+  short/<n>            like no-length, one byte short
+  long/<n>             like no-length, one byte too many (sent after a pause, as a separate piece)
+  wrong-length/<n>     206 announcing and sending one byte more than the range
+  ignore-range/<n>     200 and the whole blob, whatever the Range header says
+  drop/<n>             206 with the right Content-Length, half the range, then the connection is reset
+  slow/<n>             206 with the right Content-Length, sent in 16 pieces with pauses
+
+The server listens on 127.0.0.1 only, writes its port to --port-file once it listens, and exits by
+itself after --lifetime seconds.
+"""
+import argparse
+import http.server
+import os
+import re
+import socket
+import struct
+import sys
+import time
+
+PATTERN = bytes(range(251))
+SLOW_PIECES = 16
+SLOW_PAUSE = 0.05
+LONG_PAUSE = 0.2
+
+
+def blob(size):
+    return (PATTERN * (size // len(PATTERN) + 1))[:size]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    # HTTP/1.0: one request per connection, so a body without Content-Length ends when the connection closes.
+    protocol_version = "HTTP/1.0"
+    # A client that stops reading or never sends its request cannot hold a thread for long.
+    timeout = 30
+
+    def log_message(self, format, *args):
+        sys.stderr.write("%s\n" % (format % args))
+
+    def do_GET(self):
+        match = re.fullmatch(r"/([a-z-]+)/(\d+)", self.path.split("?", 1)[0])
+        behaviour = getattr(self, "answer_" + match.group(1).replace("-", "_"), None) if match else None
+        if behaviour is None:
+            self.send_error(400, "unknown behaviour")
+            return
+        behaviour(int(match.group(2)))
+
+    def requested_range(self, size):
+        """(first, last) asked for, or None without a Range header."""
+        match = re.fullmatch(r"bytes=(\d+)-(\d+)", self.headers.get("Range", ""))
+        if match is None:
+            return None
+        first, last = int(match.group(1)), int(match.group(2))
+        return first, min(last, size - 1)
+
+    def head(self, status, length=None):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+
+    def range_body(self, size):
+        """(status, body) of a correct answer."""
+        data = blob(size)
+        asked = self.requested_range(size)
+        if asked is None:
+            return 200, data
+        return 206, data[asked[0] : asked[1] + 1]
+
+    def answer_status(self, code):
+        body = ("status %d from the fault server\n" % code).encode()
+        self.head(code, len(body))
+        self.wfile.write(body)
+
+    def answer_range(self, size):
+        status, body = self.range_body(size)
+        self.head(status, len(body))
+        self.wfile.write(body)
+
+    def answer_no_length(self, size):
+        status, body = self.range_body(size)
+        self.head(status)
+        self.wfile.write(body)
+
+    def answer_short(self, size):
+        status, body = self.range_body(size)
+        self.head(status)
+        self.wfile.write(body[:-1])
+
+    def answer_long(self, size):
+        status, body = self.range_body(size)
+        self.head(status)
+        self.wfile.write(body)
+        self.wfile.flush()
+        time.sleep(LONG_PAUSE)
+        self.wfile.write(b"+")
+
+    def answer_wrong_length(self, size):
+        status, body = self.range_body(size)
+        body += b"+"
+        self.head(status, len(body))
+        self.wfile.write(body)
+
+    def answer_ignore_range(self, size):
+        body = blob(size)
+        self.head(200, len(body))
+        self.wfile.write(body)
+
+    def answer_drop(self, size):
+        status, body = self.range_body(size)
+        self.head(status, len(body))
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+        # Linger with a zero time-out: close() resets the connection instead of ending it cleanly.
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.connection.close()
+        self.close_connection = True
+
+    def answer_slow(self, size):
+        status, body = self.range_body(size)
+        self.head(status, len(body))
+        step = max(1, -(-len(body) // SLOW_PIECES))
+        for start in range(0, len(body), step):
+            self.wfile.write(body[start : start + step])
+            self.wfile.flush()
+            time.sleep(SLOW_PAUSE)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    # Bounds each wait for a connection so that the main loop sees its deadline.
+    timeout = 0.5
+
+    def handle_error(self, request, client_address):
+        # Clients that hang up early are part of the tests, not errors of the server.
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--lifetime", type=float, default=3600)
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", 0), Handler)
+    temporary = args.port_file + ".tmp"
+    with open(temporary, "w") as f:
+        f.write("%d\n" % server.server_address[1])
+    os.replace(temporary, args.port_file)
+
+    deadline = time.monotonic() + args.lifetime
+    while time.monotonic() < deadline:
+        server.handle_request()
+    server.server_close()
+
+
+if __name__ == "__main__":
+    main()
