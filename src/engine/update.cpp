@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/delta_rebuild.h"
 #include "engine/download_store.h"
 #include "engine/file_check.h"
 #include "engine/game_listing.h"
@@ -142,16 +143,23 @@ public:
         listing_ = listing.get();
 
         CheckInstalledFiles();
-        const std::map<std::string, std::uint64_t> blobs = BlobsOf(needed_);
+        std::map<std::string, std::uint64_t> blobs = BlobsOf(needed_);
+        // Changed files with a chunk index and an old copy are rebuilt from it; the rest comes whole.
+        DeltaStage delta(updater_.baseUrl, downloads, progress_, stop_);
+        PlanDeltas(delta, downloads);
+        const std::map<std::string, std::uint64_t> rebuilt = delta.Planned();
+        for (const auto& [sha256, size] : rebuilt) blobs.erase(sha256);
         DownloadStage stage(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
         stage.Prepare(blobs);
         CheckFreeSpace();
         progress_.phase = UpdatePhase::Downloading;
-        progress_.bytesTotal = stage.bytesToFetch() + stage.bytesAlreadyDone();
+        progress_.bytesTotal = stage.bytesToFetch() + stage.bytesAlreadyDone() + delta.bytesToFetch();
         progress_.bytesDone = stage.bytesAlreadyDone();
-        progress_.filesTotal = static_cast<std::uint32_t>(blobs.size());
+        progress_.filesTotal = static_cast<std::uint32_t>(blobs.size() + rebuilt.size());
         progress_.filesDone = stage.blobsComplete();
+        const std::map<std::string, std::uint64_t> whole = delta.Rebuild();
         stage.Run();
+        FetchWhole(whole, downloads);
 
         InstallNeededFiles(downloads);
         if (deep_) DisableExtraPackages();
@@ -235,6 +243,44 @@ private:
             good.push_back(outcome.state == CheckOutcome::State::Good);
         }
         return good;
+    }
+
+    // Each needed file whose entry names a chunk index and whose old copy lies at its path (not
+    // through a link), once per digest; a blob already complete or partly downloaded in the store is
+    // left to the download stage, which resumes it.
+    void PlanDeltas(DeltaStage& delta, const std::wstring& downloads) {
+        std::vector<DeltaCandidate> candidates;
+        std::set<std::string> digests;
+        std::uint64_t total = 0;
+        for (const ReleaseFile* file : needed_) {
+            if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
+            const std::wstring oldCopy = updater_.InstallPathOf(*file);
+            const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
+            if (!LinkedComponent(updater_.installDir, DiskPathOf(file->path)).empty() || !IsRegularFile(oldCopy) ||
+                IsRegularFile(stored) || IsRegularFile(stored + L".part")) {
+                continue;
+            }
+            digests.insert(file->sha256);
+            candidates.push_back({file, oldCopy});
+            total += FileSizeOf(oldCopy);
+        }
+        if (candidates.empty()) return;
+        // Planning reads the old copies, as checking does.
+        progress_.phase = UpdatePhase::Verifying;
+        progress_.bytesDone = 0;
+        progress_.bytesTotal = total;
+        progress_.filesDone = 0;
+        progress_.filesTotal = static_cast<std::uint32_t>(candidates.size());
+        delta.Plan(std::move(candidates));
+    }
+
+    // The blobs whose rebuild did not check out, fetched whole after all.
+    void FetchWhole(const std::map<std::string, std::uint64_t>& blobs, const std::wstring& downloads) {
+        if (blobs.empty()) return;
+        DownloadStage stage(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
+        stage.Prepare(blobs);
+        progress_.bytesTotal += stage.bytesToFetch();
+        stage.Run();
     }
 
     void CheckFreeSpace() const {

@@ -25,6 +25,8 @@ Files of the served folder (--root) are reachable as /store/<mode>/<path>, each 
                         (64 bytes every 50 ms), so a test can stop a download in the middle of a blob
   store/trickleblobs/<path>  like ok, but every answer for a blob trickles out slowly
   store/corrupt/<path>  like ok, but every answer for a blob has its first byte changed
+  store/wrongrange/<path>  like ok, but a range of a blob that does not start at byte 0 is answered with
+                        the bytes one position earlier: 206 and the right length, the wrong bytes
   store/stallhalf/<path>  like ok, but the first segment of a blob of several (a range from byte 0 that
                         does not reach the end) sends half its range and then nothing, holding the
                         connection open
@@ -123,6 +125,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = f.read()
         asked = self.requested_range(len(data))
         status, body = (200, data) if asked is None else (206, data[asked[0] : asked[1] + 1])
+        if mode == "wrongrange" and "/blobs/" in path and asked is not None and asked[0] > 0:
+            body = data[asked[0] - 1 : asked[1]]
         if mode == "corrupt" and "/blobs/" in path and body:
             body = bytes([body[0] ^ 0xFF]) + body[1:]
         self.head(status, len(body))

@@ -52,6 +52,20 @@ V2["Velkar/Content/Paks/pakchunk1-Windows.pak"] = payload(15, MIB)  # same size,
 V2["Velkar/Content/New/new.bin"] = payload(16, 20 * 1024)
 V2["readme.txt"] = b"Velkar readme, build 2\r\n"
 
+DELTA_PAK = "Velkar/Content/Paks/big.pak"
+
+
+def delta_builds() -> tuple:
+    """Builds "delta-v1" and "delta-v2" of the delta updates: a package of a few MiB, changed in v2 by an
+    overwrite, an insertion and a deletion (which shift everything after them), beside an unchanged file."""
+    old = payload(30, 5 * MIB + 777)
+    new = bytearray(old)
+    new[MIB : MIB + 20000] = payload(31, 20000)
+    new[3 * MIB : 3 * MIB] = payload(32, 3000)
+    del new[4 * MIB : 4 * MIB + 5000]
+    exe = {"Velkar.exe": payload(33, 64 * 1024)}
+    return dict(exe, **{DELTA_PAK: old}), dict(exe, **{DELTA_PAK: bytes(new)})
+
 
 def write_tree(root: Path, files: dict) -> None:
     for path, data in files.items():
@@ -163,7 +177,8 @@ def main() -> None:
     games = env_dir / "games"
     store = env_dir / "www" / store_name
     shutil.rmtree(games, ignore_errors=True)
-    for name, files in (("v1", V1), ("v2", V2)):
+    delta_v1, delta_v2 = delta_builds()
+    for name, files in (("v1", V1), ("v2", V2), ("delta-v1", delta_v1), ("delta-v2", delta_v2)):
         write_tree(games / name, files)
     publish(tool, key, store, games / "v1", "v1", "v1", "1.0.0")
     publish(tool, key, store, games / "v2", "v2", "v2", "1.1.0")
@@ -172,6 +187,10 @@ def main() -> None:
     publish(tool, key, store, games / "single", "single", "single", "1.0.0",
             ["--launch", "Velkar/Content/Paks/single.pak"])
     make_variants(store, key)
+    # The store "<STORE>-delta" with channels v1 and v2 (tests/engine/delta_update_test.cpp).
+    delta = env_dir / "www" / (store_name + "-delta")
+    for build in ("v1", "v2"):
+        publish(tool, key, delta, games / ("delta-" + build), build, build, "1.0.0", ["--launch", "Velkar.exe"])
     # Channel "rollback" published twice; its first manifest and signature are kept in
     # ENV_DIR/rollback-first/STORE for the tests that replay them.
     publish(tool, key, store, games / "v1", "rollback", "v1", "1.0.0")

@@ -1,0 +1,220 @@
+#include "engine/delta_rebuild.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/chunk_index_portable.h"
+#include "engine/chunk_indexer_portable.h"
+#include "engine/delta_plan.h"
+#include "engine/download_store.h"
+#include "engine/store_layout_portable.h"
+#include "infra/errors.h"
+#include "infra/files.h"
+#include "infra/handles.h"
+#include "infra/http.h"
+#include "infra/paths.h"
+#include "infra/sha256.h"
+#include "infra/sha256_portable.h"
+#include "infra/text.h"
+
+namespace vk {
+
+namespace {
+
+// The failures below never reach the player: each sends the file to the whole-file download.
+[[noreturn]] void GiveUp(const char* why) { throw std::runtime_error(why); }
+
+// The index the entry names, exactly as the list pins it, and an index of this very file cut with
+// this launcher's chunking.
+ChunkIndex FetchIndex(HttpSession& session, const std::string& baseUrl, const ReleaseFile& file) {
+    const BlobRef& blob = *file.chunks;
+    const HttpResponse response = HttpGetToMemory(session, StoreUrl(baseUrl, BlobAddress(blob.sha256)));
+    if (response.status != 200 || response.body.size() != blob.size || Sha256Hex(response.body) != blob.sha256) {
+        GiveUp("the chunk index is not the one the release names");
+    }
+    ChunkIndex index = ParseChunkIndex(response.body);
+    if (index.chunking != ChunkingParameters{} || index.fileSize != file.size || index.fileSha256 != file.sha256) {
+        GiveUp("the chunk index describes another file");
+    }
+    return index;
+}
+
+UniqueHandle OpenOldCopy(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowLastError("读取失败 " + WideToUtf8(path));
+    return file;
+}
+
+// Reads up to `length` bytes at the file's position into the buffer; 0 at the end.
+DWORD ReadSome(HANDLE file, const std::wstring& path, const TransferBuffer& buffer, std::uint64_t length) {
+    DWORD read = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::uint64_t>(length, TransferBuffer::size()));
+    if (!ReadFile(file, buffer.data(), wanted, &read, nullptr)) ThrowLastError("读取失败 " + WideToUtf8(path));
+    return read;
+}
+
+// The old copy cut and hashed as the publisher cut the new file; each piece read is counted.
+ChunkIndex IndexOldCopy(HANDLE file, const std::wstring& path, const TransferBuffer& buffer,
+                        const std::atomic<bool>& stop, std::atomic<std::uint64_t>& counted) {
+    ChunkIndexer indexer;
+    for (;;) {
+        if (stop.load()) throw Cancelled();
+        const DWORD read = ReadSome(file, path, buffer, TransferBuffer::size());
+        if (read == 0) return indexer.Finish();
+        indexer.Add(buffer.data(), read);
+        counted += read;
+    }
+}
+
+void SeekTo(HANDLE file, const std::wstring& path, std::uint64_t offset) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) ThrowLastError("读取失败 " + WideToUtf8(path));
+}
+
+}  // namespace
+
+DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
+                       const std::atomic<bool>& stop)
+    : baseUrl_(std::move(baseUrl)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {}
+
+void DeltaStage::ForEachWork(const std::function<void(HttpSession&, const TransferBuffer&, Work&)>& job) {
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        try {
+            HttpSession session;
+            const TransferBuffer buffer;
+            for (std::size_t i = next++; i < work_.size() && !stop_.load(); i = next++) job(session, buffer, work_[i]);
+        } catch (const std::exception&) {
+            // A stop, or a worker that cannot start: what it would have taken goes to the others, or
+            // is fetched whole.
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned count = DownloadWorkerCount(work_.size(), std::thread::hardware_concurrency());
+    try {
+        for (unsigned i = 0; i < count; ++i) workers.emplace_back(worker);
+    } catch (const std::exception&) {
+        // Fewer workers: the ones started take every file.
+    }
+    for (std::thread& thread : workers) thread.join();
+    if (stop_.load()) throw Cancelled();
+}
+
+void DeltaStage::Plan(std::vector<DeltaCandidate> candidates) {
+    work_.clear();
+    for (DeltaCandidate& candidate : candidates) work_.push_back({std::move(candidate), std::nullopt, false});
+    ForEachWork(
+        [this](HttpSession& session, const TransferBuffer& buffer, Work& work) { PlanFile(session, buffer, work); });
+}
+
+std::map<std::string, std::uint64_t> DeltaStage::Planned() const {
+    std::map<std::string, std::uint64_t> planned;
+    for (const Work& work : work_) {
+        if (work.plan) planned.emplace(work.candidate.file->sha256, work.candidate.file->size);
+    }
+    return planned;
+}
+
+std::uint64_t DeltaStage::bytesToFetch() const {
+    std::uint64_t bytes = 0;
+    for (const Work& work : work_) {
+        if (work.plan) bytes += work.plan->fetchBytes;
+    }
+    return bytes;
+}
+
+std::map<std::string, std::uint64_t> DeltaStage::Rebuild() {
+    ForEachWork([this](HttpSession& session, const TransferBuffer& buffer, Work& work) {
+        if (work.plan) RebuildFile(session, buffer, work);
+    });
+    std::map<std::string, std::uint64_t> whole;
+    for (const Work& work : work_) {
+        if (work.plan && !work.rebuilt) whole.emplace(work.candidate.file->sha256, work.candidate.file->size);
+    }
+    return whole;
+}
+
+void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Work& work) {
+    const ReleaseFile& file = *work.candidate.file;
+    try {
+        const ChunkIndex target = FetchIndex(session, baseUrl_, file);
+        const UniqueHandle old = OpenOldCopy(work.candidate.oldCopy);
+        const ChunkIndex oldIndex = IndexOldCopy(old.get(), work.candidate.oldCopy, buffer, stop_, progress_.bytesDone);
+        DeltaPlan plan = PlanDelta(oldIndex, target);
+        // With nothing to reuse, the whole blob in 8 MiB segments on every connection is quicker.
+        if (plan.fetchBytes < file.size) work.plan = std::move(plan);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        // No plan: the file is fetched whole.
+    }
+    ++progress_.filesDone;
+}
+
+// The new file is written in order into "<digest>.tmp", checked, and renamed to the complete blob's
+// name, so the download stage never sees a rebuild that did not check out.
+void DeltaStage::RebuildFile(HttpSession& session, const TransferBuffer& buffer, Work& work) {
+    const ReleaseFile& file = *work.candidate.file;
+    const std::wstring complete = JoinPath(downloadsDir_, Utf8ToWide(file.sha256));
+    const std::wstring building = complete + L".tmp";
+    std::uint64_t fetched = 0;  // counted into the progress as it arrives
+    try {
+        Assemble(session, buffer, work, building, fetched);
+        if (!MoveFileExW(building.c_str(), complete.c_str(), MOVEFILE_REPLACE_EXISTING)) GiveUp("cannot keep it");
+        work.rebuilt = true;
+        ++progress_.filesDone;
+    } catch (const Cancelled&) {
+        progress_.bytesDone -= fetched;
+        DeleteFileW(building.c_str());
+        throw;
+    } catch (const std::exception&) {
+        // Fetched whole instead, which the whole-file download counts.
+        progress_.bytesDone -= fetched;
+        progress_.bytesTotal -= work.plan->fetchBytes;
+        DeleteFileW(building.c_str());
+    }
+}
+
+void DeltaStage::Assemble(HttpSession& session, const TransferBuffer& buffer, const Work& work,
+                          const std::wstring& building, std::uint64_t& fetched) {
+    const ReleaseFile& file = *work.candidate.file;
+    const std::wstring& oldPath = work.candidate.oldCopy;
+    const UniqueHandle old = OpenOldCopy(oldPath);
+    const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
+    const std::string url = StoreUrl(baseUrl_, BlobAddress(file.sha256));
+    std::uint64_t position = 0;  // in the new file; each step continues it
+    for (const DeltaStep& step : work.plan->steps) {
+        if (stop_.load()) throw Cancelled();
+        if (step.source == DeltaStep::Source::Remote) {
+            const auto received = [&](std::span<const unsigned char> block) {
+                fetched += block.size();
+                progress_.bytesDone += block.size();
+            };
+            DownloadRange(session, url, out.get(), building, step.from, step.from + step.length - 1, file.size, &stop_,
+                          received, buffer);
+        } else {
+            SeekTo(old.get(), oldPath, step.from);
+            SeekTo(out.get(), building, position);
+            for (std::uint64_t left = step.length; left > 0;) {
+                const DWORD read = ReadSome(old.get(), oldPath, buffer, left);
+                if (read == 0) GiveUp("the old copy changed since it was planned");
+                WriteAll(out.get(), buffer.data(), read, "写入失败（磁盘已满？）" + WideToUtf8(building));
+                left -= read;
+            }
+        }
+        position += step.length;
+    }
+    SeekTo(out.get(), building, 0);
+    const std::string digest = FileHasher({buffer.data(), buffer.size()}).HashOpenFile(out.get(), building, &stop_);
+    if (digest != file.sha256) GiveUp("the rebuilt file does not match its digest");
+}
+
+}  // namespace vk

@@ -1,0 +1,202 @@
+// Updates that rebuild a changed package from the installed old copy and ranges of its new blob, against
+// nginx. Each test serves its own copy of the store "game-delta" (tests/support/make_test_stores.py),
+// so that it may damage it and find its own requests in the access log.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "engine/install_scan.h"
+#include "engine/updater.h"
+#include "infra/files.h"
+#include "infra/http.h"
+#include "infra/language_portable.h"
+#include "infra/paths.h"
+#include "infra/text.h"
+#include "support/failure.h"
+#include "support/temp_dir.h"
+#include "support/test_env.h"
+#include "support/test_release.h"
+#include "support/test_servers.h"
+
+namespace vk {
+namespace {
+
+const char kPak[] = "Velkar/Content/Paks/big.pak";
+
+// An access-log line: "uri|range|cache-control|user-agent|status|bytes".
+struct Logged {
+    std::string range;
+    std::string status;
+    std::uint64_t bytes = 0;
+};
+
+Logged ParseLogLine(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+    return fields.size() < 6 ? Logged{} : Logged{fields[1], fields[4], std::stoull(fields[5])};
+}
+
+class DeltaUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useEnglish = true;
+        store_ = std::string("delta-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                 std::to_string(GetCurrentProcessId());
+        const std::wstring from = test::WwwDir() + L"\\game-delta";
+        std::vector<std::wstring> files;
+        ListFiles(from, L"", files, false);
+        for (const std::wstring& file : files) {
+            const std::wstring target = JoinPath(StoreDir(), file);
+            CreateDirectories(target.substr(0, target.rfind(L'\\')));
+            ASSERT_TRUE(CopyFileW(JoinPath(from, file).c_str(), target.c_str(), FALSE));
+        }
+    }
+
+    std::wstring StoreDir() const { return test::WwwDir() + L"\\" + Utf8ToWide(store_); }
+
+    // The store's copy at a server: nginx unless another base (ending in "/") is given.
+    Updater At(const std::string& channel, const std::string& server = "") const {
+        return test::TestUpdaterAt((server.empty() ? test::Servers().https + "/" : server) + store_, channel, install_);
+    }
+
+    RemoteRelease Install(const std::string& channel, const std::string& server = "") {
+        const Updater updater = At(channel, server);
+        const RemoteRelease release = updater.FetchRelease();
+        UpdateProgress progress;
+        updater.Update(release, false, progress, stop_);
+        return release;
+    }
+
+    static const ReleaseFile& Pak(const RemoteRelease& release) {
+        for (const ReleaseFile& file : release.files) {
+            if (file.path == kPak) return file;
+        }
+        throw std::runtime_error("no package in the release");
+    }
+
+    std::string Installed() const { return ReadWholeFile(JoinPath(install_, DiskPathOf(kPak))); }
+    static std::string Built(const std::wstring& build) {
+        return ReadWholeFile(JoinPath(test::GameTree(build), DiskPathOf(kPak)));
+    }
+
+    // Flips one byte of a blob in this test's store.
+    void Damage(const std::string& sha256, std::uint64_t offset) const {
+        const std::wstring path = StoreDir() + L"\\blobs\\" + Utf8ToWide(sha256);
+        std::string bytes = ReadWholeFile(path);
+        bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
+        WriteFileAtomic(path, bytes);
+    }
+
+    // The requests for a blob of this test's store. nginx logs a request once it has sent the answer,
+    // so a request made after the update's, once logged, shows that theirs are logged too.
+    std::vector<Logged> Requests(const std::string& sha256) const {
+        HttpSession session;
+        const std::string marker = test::UniqueQuery();
+        HttpGetToMemory(session, test::Servers().https + "/hello.txt" + marker);
+        EXPECT_FALSE(test::AccessLogLines(marker).empty());
+        std::vector<Logged> requests;
+        for (const std::string& line : test::AccessLogWith("/" + store_ + "/blobs/" + sha256)) {
+            requests.push_back(ParseLogLine(line));
+        }
+        return requests;
+    }
+
+    static std::string WholeRange(const ReleaseFile& file) { return "bytes=0-" + std::to_string(file.size - 1); }
+
+    test::TempDir dir_;
+    const std::wstring install_ = dir_ / L"Velkar Game";
+    std::string store_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
+    const ReleaseFile v1 = Pak(Install("v1"));
+    // A fresh install has no old copy: the package comes whole and its index is not asked for.
+    ASSERT_TRUE(v1.chunks);
+    EXPECT_TRUE(Requests(v1.chunks->sha256).empty());
+    ASSERT_EQ(Requests(v1.sha256).size(), 1u);
+    EXPECT_EQ(Requests(v1.sha256)[0].range, WholeRange(v1));
+
+    const ReleaseFile v2 = Pak(Install("v2"));
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    ASSERT_TRUE(v2.chunks);
+    const std::vector<Logged> index = Requests(v2.chunks->sha256);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].status, "200");
+    std::uint64_t fetched = index[0].bytes;
+    const std::vector<Logged> ranges = Requests(v2.sha256);
+    // Three edits, each a few chunks: at most one range each once chunks under 64 KiB apart are merged.
+    EXPECT_GE(ranges.size(), 1u);
+    EXPECT_LE(ranges.size(), 3u);
+    for (const Logged& range : ranges) {
+        EXPECT_EQ(range.status, "206");
+        EXPECT_NE(range.range, WholeRange(v2));
+        fetched += range.bytes;
+    }
+    std::cout << "delta update: " << fetched << " bytes fetched (index " << index[0].bytes << ", " << ranges.size()
+              << " ranges) for a file of " << v2.size << " bytes\n";
+    EXPECT_LT(fetched, v2.size / 10);
+    EXPECT_EQ(At("v2").LoadInstalledState().buildId, "v2");
+}
+
+TEST_F(DeltaUpdate, AServerIgnoringRangesGetsTheWholeBlobAsked) {
+    const std::string ignoringRanges = test::Servers().https + "/norange/";
+    Install("v1", ignoringRanges);
+    const ReleaseFile v2 = Pak(Install("v2", ignoringRanges));
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    bool deltaTried = false;
+    bool wholeFetched = false;
+    for (const Logged& request : Requests(v2.sha256)) {
+        EXPECT_EQ(request.status, "200");
+        (request.range == WholeRange(v2) ? wholeFetched : deltaTried) = true;
+    }
+    EXPECT_TRUE(deltaTried);
+    EXPECT_TRUE(wholeFetched);
+}
+
+TEST_F(DeltaUpdate, WrongBytesForARangeGetTheWholeBlobAsked) {
+    Install("v1");
+    const ReleaseFile v2 = Pak(Install("v2", test::Servers().fault + "/store/wrongrange/"));
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    std::vector<std::string> ranges;
+    std::istringstream lines(test::ReadTestEnvFile(L"fault-requests.log"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(store_ + "/blobs/" + v2.sha256 + " ") != std::string::npos) ranges.push_back(line);
+    }
+    // The ranges of the rebuild, then the whole blob.
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges.back().substr(ranges.back().rfind(' ') + 1), WholeRange(v2));
+}
+
+TEST_F(DeltaUpdate, AChangedIndexFailsItsDigestAndTheBlobComesWhole) {
+    const RemoteRelease v2 = At("v2").FetchRelease();
+    Damage(Pak(v2).chunks->sha256, 100);
+    Install("v1");
+    Install("v2");
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    EXPECT_EQ(Requests(Pak(v2).chunks->sha256).size(), 1u);
+    const std::vector<Logged> requests = Requests(Pak(v2).sha256);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].range, WholeRange(Pak(v2)));
+}
+
+TEST_F(DeltaUpdate, AChangedBlobFailsTheUpdateAndKeepsTheOldFile) {
+    const RemoteRelease v2 = At("v2").FetchRelease();
+    Damage(Pak(v2).sha256, 1024 * 1024 + 100);  // inside the first edit, so the rebuild fetches it too
+    Install("v1");
+    EXPECT_EQ(test::FailureOf([&] { Install("v2"); }),
+              "Downloaded data failed verification: " + Pak(v2).sha256.substr(0, 12) + " (please retry)");
+    EXPECT_EQ(Installed(), Built(L"delta-v1"));
+    EXPECT_EQ(At("v1").LoadInstalledState().buildId, "v1");
+    // The rebuild was tried, then the whole blob.
+    const std::vector<Logged> requests = Requests(Pak(v2).sha256);
+    EXPECT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.back().range, WholeRange(Pak(v2)));
+}
+
+}  // namespace
+}  // namespace vk
