@@ -129,6 +129,14 @@ std::uint64_t DeltaStage::bytesToFetch() const {
     return bytes;
 }
 
+std::uint64_t DeltaStage::indexBytes() const {
+    std::uint64_t bytes = 0;
+    for (const Work& work : work_) {
+        if (work.plan) bytes += work.candidate.file->chunks->size;
+    }
+    return bytes;
+}
+
 std::map<std::string, std::uint64_t> DeltaStage::Rebuild() {
     ForEachWork([this](HttpSession& session, const TransferBuffer& buffer, Work& work) {
         if (work.plan) RebuildFile(session, buffer, work);

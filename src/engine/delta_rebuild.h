@@ -42,6 +42,8 @@ public:
     // The digests planned, with their sizes, and the bytes their ranges will fetch.
     std::map<std::string, std::uint64_t> Planned() const;
     std::uint64_t bytesToFetch() const;
+    // The bytes of the indexes of the files planned, which planning fetched.
+    std::uint64_t indexBytes() const;
 
     // Rebuilds the planned files, several at once, counting the fetched bytes into the progress and
     // each file rebuilt into filesDone. Returns the blobs (digest -> size) that could not be rebuilt and

@@ -119,6 +119,27 @@ private:
     std::set<std::string> topFolders_;
 };
 
+// Each needed file whose entry names a chunk index and whose old copy lies at its path (not through a
+// link), once per digest; a blob already complete or partly downloaded in the store is left to the
+// download stage, which resumes it.
+std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::vector<const ReleaseFile*>& needed,
+                                            const std::wstring& downloads) {
+    std::vector<DeltaCandidate> candidates;
+    std::set<std::string> digests;
+    for (const ReleaseFile* file : needed) {
+        if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
+        const std::wstring oldCopy = updater.InstallPathOf(*file);
+        const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
+        if (!LinkedComponent(updater.installDir, DiskPathOf(file->path)).empty() || !IsRegularFile(oldCopy) ||
+            IsRegularFile(stored) || IsRegularFile(stored + L".part")) {
+            continue;
+        }
+        digests.insert(file->sha256);
+        candidates.push_back({file, oldCopy});
+    }
+    return candidates;
+}
+
 class UpdateRun {
 public:
     UpdateRun(const Updater& updater, const RemoteRelease& release, bool repair, UpdateProgress& progress,
@@ -245,27 +266,12 @@ private:
         return good;
     }
 
-    // Each needed file whose entry names a chunk index and whose old copy lies at its path (not
-    // through a link), once per digest; a blob already complete or partly downloaded in the store is
-    // left to the download stage, which resumes it.
     void PlanDeltas(DeltaStage& delta, const std::wstring& downloads) {
-        std::vector<DeltaCandidate> candidates;
-        std::set<std::string> digests;
-        std::uint64_t total = 0;
-        for (const ReleaseFile* file : needed_) {
-            if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
-            const std::wstring oldCopy = updater_.InstallPathOf(*file);
-            const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
-            if (!LinkedComponent(updater_.installDir, DiskPathOf(file->path)).empty() || !IsRegularFile(oldCopy) ||
-                IsRegularFile(stored) || IsRegularFile(stored + L".part")) {
-                continue;
-            }
-            digests.insert(file->sha256);
-            candidates.push_back({file, oldCopy});
-            total += FileSizeOf(oldCopy);
-        }
+        std::vector<DeltaCandidate> candidates = DeltaCandidates(updater_, needed_, downloads);
         if (candidates.empty()) return;
         // Planning reads the old copies, as checking does.
+        std::uint64_t total = 0;
+        for (const DeltaCandidate& candidate : candidates) total += FileSizeOf(candidate.oldCopy);
         progress_.phase = UpdatePhase::Verifying;
         progress_.bytesDone = 0;
         progress_.bytesTotal = total;
@@ -421,23 +427,42 @@ private:
     FolderPlacer placer_{updater_.installDir};
 };
 
+// The files a normal update would fetch, judged from the record.
+std::vector<const ReleaseFile*> NeededByRecord(const Updater& updater, const RemoteRelease& release,
+                                               const InstalledState& installed) {
+    const std::vector<const ReleaseFile*> wanted = WantedFiles(release, updater.LoadSelectedGroups(release));
+    if (installed.buildId.empty()) return wanted;  // an update that did not finish checks every file by its content
+    std::vector<const ReleaseFile*> needed;
+    const GameListing listing(updater.installDir, release);
+    for (const ReleaseFile* file : wanted) {
+        if (!MatchesRecord(listing, *file, installed)) needed.push_back(file);
+    }
+    return needed;
+}
+
 }  // namespace
 
 DownloadPlan Updater::PlanDownload(const RemoteRelease& release, const InstalledState& installed) const {
-    const std::vector<const ReleaseFile*> wanted = WantedFiles(release, LoadSelectedGroups(release));
-    std::vector<const ReleaseFile*> needed;
-    if (installed.buildId.empty()) {
-        needed = wanted;  // an update that did not finish checks every file by its content, so each counts
-    } else {
-        const GameListing listing(installDir, release);
-        for (const ReleaseFile* file : wanted) {
-            if (!MatchesRecord(listing, *file, installed)) needed.push_back(file);
-        }
-    }
+    const std::vector<const ReleaseFile*> needed = NeededByRecord(*this, release, installed);
     DownloadPlan plan;
     plan.files = static_cast<std::uint32_t>(needed.size());
     for (const auto& [sha256, size] : BlobsOf(needed)) plan.bytes += size;
     return plan;
+}
+
+DeltaEstimate Updater::PlanDeltas(const RemoteRelease& release, const InstalledState& installed) const {
+    const std::wstring downloads = JoinPath(installDir, StoreFolder());
+    UpdateProgress progress;
+    const std::atomic<bool> never{false};
+    DeltaStage stage(baseUrl, downloads, progress, never);
+    stage.Plan(DeltaCandidates(*this, NeededByRecord(*this, release, installed), downloads));
+    DeltaEstimate estimate;
+    for (const auto& [sha256, size] : stage.Planned()) {
+        ++estimate.files;
+        estimate.wholeBytes += size;
+    }
+    estimate.fetchBytes = stage.bytesToFetch() + stage.indexBytes();
+    return estimate;
 }
 
 void Updater::Update(const RemoteRelease& release, bool repair, UpdateProgress& progress,

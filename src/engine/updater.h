@@ -19,6 +19,13 @@ struct DownloadPlan {
     std::uint64_t bytes = 0;  // each blob once, however many files share it
 };
 
+// Of the files a normal update would fetch, those it would rebuild from their installed copies.
+struct DeltaEstimate {
+    std::uint32_t files = 0;
+    std::uint64_t wholeBytes = 0;  // what they take as whole files
+    std::uint64_t fetchBytes = 0;  // what their rebuild fetches, chunk indexes included
+};
+
 // "The update information has expired. Try again later." in the interface language.
 std::string ReleaseExpiredMessage();
 
@@ -72,6 +79,8 @@ struct Updater {
 
     // The update: what it would fetch, judged from the record, and the update itself.
     DownloadPlan PlanDownload(const RemoteRelease& release, const InstalledState& installed) const;
+    // Fetches the chunk indexes of those files and reads their installed copies to plan the rebuild.
+    DeltaEstimate PlanDeltas(const RemoteRelease& release, const InstalledState& installed) const;
     void Update(const RemoteRelease& release, bool repair, UpdateProgress& progress,
                 const std::atomic<bool>& stop) const;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "engine/install_scan.h"
@@ -66,8 +67,8 @@ protected:
     RemoteRelease Install(const std::string& channel, const std::string& server = "") {
         const Updater updater = At(channel, server);
         const RemoteRelease release = updater.FetchRelease();
-        UpdateProgress progress;
-        updater.Update(release, false, progress, stop_);
+        progress_ = std::make_unique<UpdateProgress>();
+        updater.Update(release, false, *progress_, stop_);
         return release;
     }
 
@@ -111,6 +112,7 @@ protected:
     const std::wstring install_ = dir_ / L"Velkar Game";
     std::string store_;
     std::atomic<bool> stop_{false};
+    std::unique_ptr<UpdateProgress> progress_;
 };
 
 TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
@@ -127,16 +129,20 @@ TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
     const std::vector<Logged> index = Requests(v2.chunks->sha256);
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].status, "200");
-    std::uint64_t fetched = index[0].bytes;
     const std::vector<Logged> ranges = Requests(v2.sha256);
+    std::uint64_t rangeBytes = 0;
     // Three edits, each a few chunks: at most one range each once chunks under 64 KiB apart are merged.
     EXPECT_GE(ranges.size(), 1u);
     EXPECT_LE(ranges.size(), 3u);
     for (const Logged& range : ranges) {
         EXPECT_EQ(range.status, "206");
         EXPECT_NE(range.range, WholeRange(v2));
-        fetched += range.bytes;
+        rangeBytes += range.bytes;
     }
+    // The download's progress counts what was really fetched, not the file's size.
+    EXPECT_EQ(progress_->bytesTotal.load(), rangeBytes);
+    EXPECT_EQ(progress_->bytesDone.load(), rangeBytes);
+    const std::uint64_t fetched = index[0].bytes + rangeBytes;
     std::cout << "delta update: " << fetched << " bytes fetched (index " << index[0].bytes << ", " << ranges.size()
               << " ranges) for a file of " << v2.size << " bytes\n";
     EXPECT_LT(fetched, v2.size / 10);

@@ -32,6 +32,11 @@ const char* VerdictWord(InstallVerdict verdict) {
 void PrintDownloadPlan(const Updater& updater, const RemoteRelease& release, const InstalledState& installed) {
     const DownloadPlan plan = updater.PlanDownload(release, installed);
     WriteOut("download: " + std::to_string(plan.files) + " files, " + Size(plan.bytes) + "\n");
+    const DeltaEstimate delta = updater.PlanDeltas(release, installed);
+    if (delta.files == 0) return;
+    WriteOut("delta: " + std::to_string(delta.files) +
+             " of these files rebuilt from the installed copies: " + Size(delta.fetchBytes) +
+             " fetched (chunk indexes included) in place of " + Size(delta.wholeBytes) + " as whole files\n");
 }
 
 int Check(const Updater& updater) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "console.h"
 #include "headless.h"
 #include "infra/files.h"
@@ -80,6 +82,23 @@ TEST_F(VelkarUpdate, InstallCheckVerifyRepairAndStatus) {
 
     check = Run("--channel v2 check");
     EXPECT_TRUE(Contains(check.output, "state: update-available")) << check.output;
+    // The changed package of v2 shares nothing with its old copy: it is fetched whole.
+    EXPECT_FALSE(Contains(check.output, "delta:")) << check.output;
+}
+
+TEST_F(VelkarUpdate, CheckTellsTheDeltaBesideTheWholeFiles) {
+    const std::string store = test::Servers().https + "/release-delta";
+    ASSERT_EQ(Run("--channel v1 --quiet update", store).exitCode, 0u);
+    const auto check = Run("--channel v2 check", store);
+    EXPECT_EQ(check.exitCode, 0u) << check.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(check.output, found,
+                                  std::regex("download: 1 files, .* \\(5241657 bytes\\)\n"
+                                             "delta: 1 of these files rebuilt from the installed copies: .* "
+                                             "\\(([0-9]+) bytes\\) fetched \\(chunk indexes included\\) in place "
+                                             "of .* \\(5241657 bytes\\) as whole files\n")))
+        << check.output;
+    EXPECT_LT(std::stoull(found[1].str()), 5241657u / 10) << check.output;
 }
 
 TEST_F(VelkarUpdate, FailuresAndUsageHaveTheirExitCodes) {
