@@ -77,6 +77,50 @@ void SeekTo(HANDLE file, const std::wstring& path, std::uint64_t offset) {
     if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) ThrowLastError("读取失败 " + WideToUtf8(path));
 }
 
+// The length of the longest run of whole chunks at the start of the file whose bytes are the index's
+// chunks: what a stopped rebuild had written in order. 0 when there is no file.
+std::uint64_t CheckedPrefix(const std::wstring& path, const ChunkIndex& target, const TransferBuffer& buffer,
+                            const std::atomic<bool>& stop) {
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    const std::uint64_t size = FileSizeOf(path);
+    std::uint64_t prefix = 0;
+    Sha256Hasher hasher;
+    for (const IndexedChunk& chunk : target.chunks) {
+        if (stop.load()) throw Cancelled();
+        if (size - prefix < chunk.length) break;
+        for (std::uint64_t left = chunk.length; left > 0;) {
+            const DWORD read = ReadSome(file.get(), path, buffer, left);
+            if (read == 0) return prefix;
+            hasher.Add(buffer.data(), read);
+            left -= read;
+        }
+        if (hasher.Finish() != chunk.sha256) break;
+        prefix += chunk.length;
+    }
+    return prefix;
+}
+
+// The steps of the plan past the first `kept` bytes of the new file.
+DeltaPlan Remaining(const DeltaPlan& plan, std::uint64_t kept) {
+    DeltaPlan rest;
+    std::uint64_t position = 0;
+    for (const DeltaStep& step : plan.steps) {
+        const std::uint64_t end = position + step.length;
+        if (end > kept) {
+            const std::uint64_t skipped = kept > position ? kept - position : 0;
+            rest.steps.push_back({step.source, step.from + skipped, step.length - skipped});
+            if (step.source == DeltaStep::Source::Remote) {
+                rest.fetchBytes += step.length - skipped;
+                ++rest.ranges;
+            }
+        }
+        position = end;
+    }
+    return rest;
+}
+
 }  // namespace
 
 DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
@@ -129,6 +173,10 @@ std::uint64_t DeltaStage::bytesToFetch() const {
     return bytes;
 }
 
+std::wstring DeltaStage::BuildingPath(const ReleaseFile& file) const {
+    return JoinPath(downloadsDir_, Utf8ToWide(file.sha256)) + L".tmp";
+}
+
 std::uint64_t DeltaStage::indexBytes() const {
     std::uint64_t bytes = 0;
     for (const Work& work : work_) {
@@ -154,9 +202,11 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
         const ChunkIndex target = FetchIndex(session, baseUrl_, file);
         const UniqueHandle old = OpenOldCopy(work.candidate.oldCopy);
         const ChunkIndex oldIndex = IndexOldCopy(old.get(), work.candidate.oldCopy, buffer, stop_, progress_.bytesDone);
-        DeltaPlan plan = PlanDelta(oldIndex, target);
+        const DeltaPlan plan = PlanDelta(oldIndex, target);
         // With nothing to reuse, the whole blob in 8 MiB segments on every connection is quicker.
-        if (plan.fetchBytes < file.size) work.plan = std::move(plan);
+        if (plan.fetchBytes >= file.size) return;
+        work.kept = CheckedPrefix(BuildingPath(file), target, buffer, stop_);
+        work.plan = Remaining(plan, work.kept);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception&) {
@@ -170,7 +220,7 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
 void DeltaStage::RebuildFile(HttpSession& session, const TransferBuffer& buffer, Work& work) {
     const ReleaseFile& file = *work.candidate.file;
     const std::wstring complete = JoinPath(downloadsDir_, Utf8ToWide(file.sha256));
-    const std::wstring building = complete + L".tmp";
+    const std::wstring building = BuildingPath(file);
     std::uint64_t fetched = 0;  // counted into the progress as it arrives
     try {
         Assemble(session, buffer, work, building, fetched);
@@ -178,8 +228,8 @@ void DeltaStage::RebuildFile(HttpSession& session, const TransferBuffer& buffer,
         work.rebuilt = true;
         ++progress_.filesDone;
     } catch (const Cancelled&) {
+        // What was written stays for the next run, which keeps the chunks that check out.
         progress_.bytesDone -= fetched;
-        DeleteFileW(building.c_str());
         throw;
     } catch (const std::exception&) {
         // Fetched whole instead, which the whole-file download counts.
@@ -195,10 +245,12 @@ void DeltaStage::Assemble(HttpSession& session, const TransferBuffer& buffer, co
     const std::wstring& oldPath = work.candidate.oldCopy;
     const UniqueHandle old = OpenOldCopy(oldPath);
     const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
+    SeekTo(out.get(), building, work.kept);
+    if (!SetEndOfFile(out.get())) ThrowLastError("无法写入 " + WideToUtf8(building));
     const std::string url = StoreUrl(baseUrl_, BlobAddress(file.sha256));
-    std::uint64_t position = 0;  // in the new file; each step continues it
+    std::uint64_t position = work.kept;  // in the new file; each step continues it
     for (const DeltaStep& step : work.plan->steps) {
         if (stop_.load()) throw Cancelled();
         if (step.source == DeltaStep::Source::Remote) {

@@ -5,7 +5,8 @@
 // (engine/delta_plan.h). A rebuilt file counts only when its SHA-256 is its digest, exactly as a
 // downloaded blob; a file that cannot be rebuilt (index missing, damaged or of another file, a server
 // that ignores ranges, bytes that do not check out) is left to the whole-file download. The old copies
-// are only read.
+// are only read. A stopped rebuild resumes: the chunks it had written in order, each checked against the
+// index, are kept.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -53,7 +54,8 @@ public:
 private:
     struct Work {
         DeltaCandidate candidate;
-        std::optional<DeltaPlan> plan;
+        std::optional<DeltaPlan> plan;  // from `kept` on
+        std::uint64_t kept = 0;         // bytes at the start of the file that a stopped rebuild left, checked
         bool rebuilt = false;
     };
 
@@ -61,7 +63,9 @@ private:
     void ForEachWork(const std::function<void(HttpSession&, const TransferBuffer&, Work&)>& job);
     void PlanFile(HttpSession& session, const TransferBuffer& buffer, Work& work);
     void RebuildFile(HttpSession& session, const TransferBuffer& buffer, Work& work);
-    // Writes the new file in order into `building`; throws when it cannot.
+    // The path a file is rebuilt at: "<digest>.tmp" in the store.
+    std::wstring BuildingPath(const ReleaseFile& file) const;
+    // Writes the new file in order into `building`, after what was kept; throws when it cannot.
     void Assemble(HttpSession& session, const TransferBuffer& buffer, const Work& work, const std::wstring& building,
                   std::uint64_t& fetched);
 

@@ -26,6 +26,7 @@ namespace vk {
 namespace {
 
 const char kPak[] = "Velkar/Content/Paks/big.pak";
+constexpr std::size_t kMiB = 1024 * 1024;
 
 // An access-log line: "uri|range|cache-control|user-agent|status|bytes".
 struct Logged {
@@ -147,6 +148,26 @@ TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
               << " ranges) for a file of " << v2.size << " bytes\n";
     EXPECT_LT(fetched, v2.size / 10);
     EXPECT_EQ(At("v2").LoadInstalledState().buildId, "v2");
+}
+
+TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksItHadWritten) {
+    Install("v1");
+    const ReleaseFile v2 = Pak(At("v2").FetchRelease());
+    // What a rebuild stopped past the first edit leaves: the new file's first 2 MiB, then a torn write.
+    const std::string built = Built(L"delta-v2");
+    const std::wstring store = install_ + L"\\.vklauncher\\downloads";
+    CreateDirectories(store);
+    WriteFileAtomic(store + L"\\" + Utf8ToWide(v2.sha256) + L".tmp",
+                    built.substr(0, kMiB * 2) + std::string(1000, 'x'));
+    Install("v2");
+    EXPECT_EQ(Installed(), built);
+    // Only the ranges of the two edits past it are fetched.
+    const std::vector<Logged> ranges = Requests(v2.sha256);
+    EXPECT_EQ(ranges.size(), 2u);
+    for (const Logged& range : ranges) {
+        ASSERT_EQ(range.range.rfind("bytes=", 0), 0u) << range.range;
+        EXPECT_GE(std::stoull(range.range.substr(6)), kMiB * 2) << range.range;
+    }
 }
 
 TEST_F(DeltaUpdate, AServerIgnoringRangesGetsTheWholeBlobAsked) {
