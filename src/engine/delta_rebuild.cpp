@@ -9,8 +9,10 @@
 
 #include "engine/chunk_index_portable.h"
 #include "engine/chunk_indexer_portable.h"
+#include "engine/connection_watch.h"
 #include "engine/delta_plan.h"
 #include "engine/download_store.h"
+#include "engine/links.h"
 #include "engine/store_layout_portable.h"
 #include "infra/errors.h"
 #include "infra/files.h"
@@ -124,8 +126,10 @@ DeltaPlan Remaining(const DeltaPlan& plan, std::uint64_t kept) {
 }  // namespace
 
 DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
-                       const std::atomic<bool>& stop)
-    : baseUrl_(std::move(baseUrl)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {}
+                       const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond)
+    : baseUrl_(std::move(baseUrl)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {
+    if (limitBytesPerSecond != 0) budget_ = std::make_unique<DownloadBudget>(limitBytesPerSecond);
+}
 
 void DeltaStage::ForEachWork(const std::function<void(HttpSession&, const TransferBuffer&, Work&)>& job) {
     std::atomic<std::size_t> next{0};
@@ -205,7 +209,10 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
         const DeltaPlan plan = PlanDelta(oldIndex, target);
         // With nothing to reuse, the whole blob in 8 MiB segments on every connection is quicker.
         if (plan.fetchBytes >= file.size) return;
-        work.kept = CheckedPrefix(BuildingPath(file), target, buffer, stop_);
+        // A link planted in the store is never written through: such a file is fetched whole.
+        const std::wstring building = BuildingPath(file);
+        if (IsLink(building, GetFileAttributesW(building.c_str()))) return;
+        work.kept = CheckedPrefix(building, target, buffer, stop_);
         work.plan = Remaining(plan, work.kept);
     } catch (const Cancelled&) {
         throw;
@@ -250,6 +257,15 @@ void DeltaStage::Assemble(HttpSession& session, const TransferBuffer& buffer, co
     SeekTo(out.get(), building, work.kept);
     if (!SetEndOfFile(out.get())) ThrowLastError("无法写入 " + WideToUtf8(building));
     const std::string url = StoreUrl(baseUrl_, BlobAddress(file.sha256));
+    // The download's speed limit holds here too; a range whose server stalls gives the file up to the
+    // whole-file download, which resumes stalled ranges.
+    RangeWatch watch;
+    watch.idleLimitMs = stallLimits.idleMs;
+    if (budget_) watch.largestRead = budget_->LargestRead();
+    watch.received = [this](std::size_t bytes) {
+        if (budget_) budget_->Spend(bytes);
+        return true;
+    };
     std::uint64_t position = work.kept;  // in the new file; each step continues it
     for (const DeltaStep& step : work.plan->steps) {
         if (stop_.load()) throw Cancelled();
@@ -259,7 +275,7 @@ void DeltaStage::Assemble(HttpSession& session, const TransferBuffer& buffer, co
                 progress_.bytesDone += block.size();
             };
             DownloadRange(session, url, out.get(), building, step.from, step.from + step.length - 1, file.size, &stop_,
-                          received, buffer);
+                          received, buffer, watch);
         } else {
             SeekTo(old.get(), oldPath, step.from);
             SeekTo(out.get(), building, position);

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/delta_plan.h"
+#include "engine/download_budget.h"
 #include "engine/progress.h"
 #include "engine/release_documents_portable.h"
 
@@ -32,7 +34,9 @@ struct DeltaCandidate {
 
 class DeltaStage {
 public:
-    DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress, const std::atomic<bool>& stop);
+    // limitBytesPerSecond 0: no speed limit.
+    DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress, const std::atomic<bool>& stop,
+               std::uint64_t limitBytesPerSecond = 0);
 
     // Fetches each candidate's index and cuts its old copy, several at once, counting the bytes read
     // into the progress and each file into filesDone; a file without a usable plan (or one that would
@@ -73,6 +77,7 @@ private:
     const std::wstring downloadsDir_;
     UpdateProgress& progress_;
     const std::atomic<bool>& stop_;
+    std::unique_ptr<DownloadBudget> budget_;  // none without a speed limit
     std::vector<Work> work_;
 };
 

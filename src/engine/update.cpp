@@ -166,7 +166,7 @@ public:
         CheckInstalledFiles();
         std::map<std::string, std::uint64_t> blobs = BlobsOf(needed_);
         // Changed files with a chunk index and an old copy are rebuilt from it; the rest comes whole.
-        DeltaStage delta(updater_.baseUrl, downloads, progress_, stop_);
+        DeltaStage delta(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
         PlanDeltas(delta, downloads);
         const std::map<std::string, std::uint64_t> rebuilt = delta.Planned();
         for (const auto& [sha256, size] : rebuilt) blobs.erase(sha256);

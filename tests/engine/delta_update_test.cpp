@@ -17,6 +17,7 @@
 #include "infra/paths.h"
 #include "infra/text.h"
 #include "support/failure.h"
+#include "support/links.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "support/test_release.h"
@@ -65,11 +66,11 @@ protected:
         return test::TestUpdaterAt((server.empty() ? test::Servers().https + "/" : server) + store_, channel, install_);
     }
 
-    RemoteRelease Install(const std::string& channel, const std::string& server = "") {
+    RemoteRelease Install(const std::string& channel, const std::string& server = "", bool repair = false) {
         const Updater updater = At(channel, server);
         const RemoteRelease release = updater.FetchRelease();
         progress_ = std::make_unique<UpdateProgress>();
-        updater.Update(release, false, *progress_, stop_);
+        updater.Update(release, repair, *progress_, stop_);
         return release;
     }
 
@@ -168,6 +169,36 @@ TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksItHadWritten) {
         ASSERT_EQ(range.range.rfind("bytes=", 0), 0u) << range.range;
         EXPECT_GE(std::stoull(range.range.substr(6)), kMiB * 2) << range.range;
     }
+}
+
+TEST_F(DeltaUpdate, ALinkWhereTheRebuildWouldBeWrittenSendsTheFileWhole) {
+    Install("v1");
+    const ReleaseFile v2 = Pak(At("v2").FetchRelease());
+    const std::wstring building = install_ + L"\\.vklauncher\\downloads\\" + Utf8ToWide(v2.sha256) + L".tmp";
+    WriteFileAtomic(building, "behind the link");
+    const test::PretendLink link(building);
+    Install("v2");
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    EXPECT_EQ(ReadWholeFile(building), "behind the link");
+    const std::vector<Logged> requests = Requests(v2.sha256);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].range, WholeRange(v2));
+}
+
+TEST_F(DeltaUpdate, ARepairFetchesOnlyTheDamagedChunks) {
+    const ReleaseFile v1 = Pak(Install("v1"));
+    std::string bytes = Installed();
+    bytes[kMiB * 3] = static_cast<char>(bytes[kMiB * 3] ^ 1);
+    WriteFileAtomic(JoinPath(install_, DiskPathOf(kPak)), bytes);
+    const std::size_t before = Requests(v1.sha256).size();
+    Install("v1", "", true);
+    EXPECT_EQ(Installed(), Built(L"delta-v1"));
+    const std::vector<Logged> requests = Requests(v1.sha256);
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().status, "206");
+    EXPECT_LE(requests.back().bytes, 128u * 1024);
+    std::cout << "repair of one byte: " << requests.back().bytes << " bytes fetched for a file of " << v1.size
+              << " bytes\n";
 }
 
 TEST_F(DeltaUpdate, AServerIgnoringRangesGetsTheWholeBlobAsked) {
