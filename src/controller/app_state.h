@@ -11,11 +11,11 @@
 #include "configuration/configuration.h"
 #include "controller/effects.h"
 #include "controller/launcher_machine.h"
+#include "controller/launcher_state.h"
 #include "engine/progress.h"
 #include "engine/release.h"
 #include "engine/updater.h"
 #include "platform/news_format_portable.h"
-#include "ui/launcher_state.h"
 #include "ui/progress_text.h"
 
 namespace vk {

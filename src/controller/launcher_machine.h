@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controller/effects.h"
-#include "ui/launcher_state.h"
+#include "controller/launcher_state.h"
 
 namespace vk {
 

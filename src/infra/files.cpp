@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "infra/errors.h"
+#include "infra/file_replace_portable.h"
 #include "infra/handles.h"
 #include "infra/text.h"
 
@@ -13,6 +14,27 @@ namespace {
 bool ReadAttributes(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
     return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
 }
+
+// The launcher's steps of a whole-file replacement. Its temporary has one fixed name per file, so a
+// temporary a failed attempt leaves behind is simply overwritten by the next one.
+struct LauncherDisk {
+    void WriteDurably(const std::wstring& temporary, const std::string& bytes) {
+        const std::string label = "无法写入 " + WideToUtf8(temporary);
+        UniqueHandle file(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) ThrowLastError(label);
+        WriteAll(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), label);
+        if (!FlushFileBuffers(file.get())) ThrowLastError(label);
+    }
+
+    void Rename(const std::wstring& temporary, const std::wstring& target) {
+        if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ThrowLastError("无法替换 " + WideToUtf8(target));
+        }
+    }
+
+    void Discard(const std::wstring&) noexcept {}
+};
 
 }  // namespace
 
@@ -52,18 +74,8 @@ void WriteAll(HANDLE file, const void* bytes, DWORD length, const std::string& l
 }
 
 void WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
-    const std::wstring temporary = path + L".tmp";
-    const std::string label = "无法写入 " + WideToUtf8(temporary);
-    {
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) ThrowLastError(label);
-        WriteAll(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), label);
-        if (!FlushFileBuffers(file.get())) ThrowLastError(label);
-    }
-    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ThrowLastError("无法替换 " + WideToUtf8(path));
-    }
+    LauncherDisk disk;
+    ReplaceFileWhole(disk, path, path + L".tmp", bytes);
 }
 
 bool QueryVolumeFreeSpace(const std::wstring& folder, std::uint64_t& freeBytes) {

@@ -15,29 +15,23 @@ namespace {
 constexpr wchar_t kGlyphFolder = 0xE838;
 constexpr wchar_t kGlyphRepair = 0xE90F;
 
-Color StatusDotColor(LauncherState state) {
-    switch (state) {
-        case LauncherState::Checking: return palette::kDotIdle;
-        case LauncherState::CheckFailed:
-        case LauncherState::UpdateFailed:
-        case LauncherState::LauncherTooOld: return palette::kDotError;
-        case LauncherState::NotInstalled:
-        case LauncherState::UpdateAvailable:
-        case LauncherState::Paused: return palette::kDotAttention;
-        case LauncherState::Ready: return palette::kDotReady;
-        case LauncherState::Updating:
-        case LauncherState::SelfUpdating:
-        case LauncherState::PreparingRuntime: return palette::kAccent;
+Color StatusDotColor(StatusTone tone) {
+    switch (tone) {
+        case StatusTone::Idle: return palette::kDotIdle;
+        case StatusTone::Failed: return palette::kDotError;
+        case StatusTone::Attention: return palette::kDotAttention;
+        case StatusTone::Ready: return palette::kDotReady;
+        case StatusTone::Busy: return palette::kAccent;
     }
     return palette::kDotIdle;
 }
 
 void DrawStatus(Frame& frame) {
     Canvas& canvas = frame.canvas;
-    canvas.FillCircle({28, 566}, 6, StatusDotColor(frame.view.state));
-    canvas.DrawText(StateTitle(frame.view), {42, 552, 228, 580}, TextStyle::StatusTitle, palette::kText,
-                    TextAlign::Leading, false, 1);
-    const std::wstring detail = StatusDetail(frame.view);
+    canvas.FillCircle({28, 566}, 6, StatusDotColor(frame.view.tone));
+    canvas.DrawText(frame.view.title, {42, 552, 228, 580}, TextStyle::StatusTitle, palette::kText, TextAlign::Leading,
+                    false, 1);
+    const std::wstring& detail = frame.view.detail;
     const Rect d{42, 578, 228, 600};
     canvas.DrawText(detail, d, TextStyle::Small, palette::kSecondaryText, TextAlign::Leading, false, 1);
     RegisterCutOffText(canvas, frame.buttons, detail, d, TextStyle::Small);
@@ -71,7 +65,7 @@ void DrawActionBar(Frame& frame) {
     const bool offline = view.enabled[CmdPlayOffline];
     canvas.FillRect({0, 536, 1000, 614}, palette::kActionBar, 1, 0);
     canvas.DrawDivider(0, 536.5f, 1000, 536.5f, 1, 1);
-    if (view.state == LauncherState::Updating) {
+    if (view.progressShown) {
         canvas.FillRect({0, 536, 1000 * std::min(1.0f, ProgressFraction(view.progress)), 539}, palette::kAccent, 1, 0);
     }
     DrawStatus(frame);
@@ -87,9 +81,9 @@ void DrawActionBar(Frame& frame) {
                ButtonStyle::Secondary, view.enabled[CmdRepair],
                Localized(L"Repair: verify every file and download only missing or damaged ones",
                          L"校验修复：重新校验全部文件，只下载缺失或损坏的部分"));
-    const PrimaryAction primary = PrimaryActionOf(view);
-    DrawButton(canvas, frame.buttons, {784, 549, 984, 601}, {primary.label, primary.glyph, TextStyle::ActionLabel},
-               CmdPrimary, ButtonStyle::Primary, view.enabled[CmdPrimary]);
+    DrawButton(canvas, frame.buttons, {784, 549, 984, 601},
+               {view.primaryLabel, view.primaryGlyph, TextStyle::ActionLabel}, CmdPrimary, ButtonStyle::Primary,
+               view.enabled[CmdPrimary]);
 }
 
 }  // namespace vk

@@ -17,7 +17,7 @@ constexpr wchar_t kGlyphServer = 0xE968;
 
 Color ServerStripColor(const LauncherView& view) {
     if (view.serverOnline) return palette::kServerOnline;
-    return view.state == LauncherState::Checking ? palette::kServerConnecting : palette::kServerUnreachable;
+    return view.connecting ? palette::kServerConnecting : palette::kServerUnreachable;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ui/commands.h"
-#include "ui/launcher_state.h"
 #include "ui/progress_numbers.h"
 
 namespace vk {
@@ -21,10 +20,27 @@ struct NewsEntry {
     std::wstring bodyZh;
 };
 
+// The colour of the status dot beside the title.
+enum class StatusTone { Idle, Attention, Ready, Busy, Failed };
+
 struct LauncherView {
-    LauncherState state = LauncherState::Checking;
+    // What the launcher's state shows, as the controller words it: the action bar's title and the line
+    // under it, the primary button's label and glyph, the status dot's tone.
+    std::wstring title;
+    std::wstring detail;
+    std::wstring primaryLabel;
+    wchar_t primaryGlyph = 0;
+    StatusTone tone = StatusTone::Idle;
+    bool connecting = false;     // the update server's first answer is awaited
+    bool progressShown = false;  // the line over the action bar follows the progress
+    bool selfUpdating = false;   // the launcher replaces itself: its card covers the window
+    bool statusIsError = false;  // statusText is a failure, shown as the first notice
+    // Nothing can be updated: no content is offered, and statusText already says why the
+    // self-update failed.
+    bool launcherTooOld = false;
+    bool readyToPlay = false;  // a problem with the runtime is shown only when the game could start
+
     std::wstring statusText;  // the state's message: an error text in the failed states
-    bool pauseRequested = false;
     // Whether each command may run now, by the controller's rule: a button whose command may not is
     // greyed out.
     std::bitset<kCommandLimit> enabled;

@@ -6,7 +6,7 @@
 namespace vk {
 
 void Screen::Paint(Canvas& canvas, const LauncherView& view) {
-    const bool overlay = view.state == LauncherState::SelfUpdating;
+    const bool overlay = view.selfUpdating;
     // The overlay leaves only minimising alive: a hover recorded over anything else before it took the
     // window would keep its colour (the close button's red) until the pointer moved.
     if (overlay && !buttons_.IsHovered(CmdMinimize)) buttons_.SetHovered(-1);

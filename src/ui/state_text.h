@@ -1,27 +1,11 @@
 #pragma once
-// The texts that follow the launcher state: the action bar's title, detail line and primary
-// button, the disk line and the footer's lines.
-#include <cstdint>
+// The lines the window words itself from the view's facts: the disk line and the footer's lines (the
+// state's own texts come worded in the view).
 #include <string>
 
 #include "ui/launcher_view.h"
 
 namespace vk {
-
-std::wstring StateTitle(const LauncherView& view);
-
-// The primary button's label and glyph; whether it is enabled is the command's rule.
-struct PrimaryAction {
-    std::wstring label;
-    wchar_t glyph = 0;
-};
-PrimaryAction PrimaryActionOf(const LauncherView& view);
-
-// Bytes a fresh install downloads: the release without the full map unless it is selected.
-std::uint64_t InstallDownloadSize(const LauncherView& view);
-
-// The line under the state title.
-std::wstring StatusDetail(const LauncherView& view);
 
 // "24.6 GB · 112.4 GB free": installed size (or "not installed") and the last known free space.
 std::wstring DiskLine(const LauncherView& view);

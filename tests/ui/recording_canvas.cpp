@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controller/launcher_view_of.h"
 #include "state_cases.h"
 #include "ui/commands.h"
 
@@ -119,7 +120,6 @@ void RecordingCanvas::DrawBackgroundImage(const Rect& rect, float cornerRadius, 
 
 LauncherView ViewInState(LauncherState state) {
     LauncherView view;
-    view.state = state;
     const bool checked = state != LauncherState::Checking && state != LauncherState::CheckFailed;
     view.releaseKnown = checked;
     view.serverOnline = checked;
@@ -155,6 +155,7 @@ LauncherView ViewInState(LauncherState state) {
     view.news = {{L"2026-05-01", L"Season two", L"第二赛季", L"New maps and a ranked ladder.", L"新地图和排位。"},
                  {L"2026-04-12", L"Patch 1.3", L"1.3 补丁", L"Balance changes.", L"平衡性调整。"},
                  {L"2026-03-30", L"Servers", L"服务器", L"Maintenance done.", L"维护完成。"}};
+    PresentState(view, state, false);
     return view;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/launcher_state.h"
 #include "ui/canvas.h"
 #include "ui/launcher_view.h"
 
@@ -56,7 +57,8 @@ public:
 
 // A view of the given state with the facts a launcher in that state would have: a known release
 // of 30 GiB with an 8 GiB full map, an install where the state implies one, a failure text in the
-// failed states, a download at 40 % while updating and a self-update at 3.5 of 10 MB.
+// failed states, a download at 40 % while updating and a self-update at 3.5 of 10 MB; what the state
+// shows is worded by the controller, as in the launcher, in the current language.
 LauncherView ViewInState(LauncherState state);
 
 }  // namespace vk::test

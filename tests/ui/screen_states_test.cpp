@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controller/launcher_view_of.h"
 #include "infra/language_portable.h"
 #include "recording_canvas.h"
 #include "state_cases.h"
@@ -128,7 +129,7 @@ TEST(ScreenStates, EveryStateInChinese) {
 TEST(ScreenStates, PausingDisablesThePrimaryButton) {
     useEnglish = true;
     LauncherView view = ViewInState(LauncherState::Updating);
-    view.pauseRequested = true;
+    PresentState(view, LauncherState::Updating, true);
     view.enabled[CmdPrimary] = false;  // as the controller's rule answers while a pause is requested
     RecordingCanvas canvas;
     Screen screen;

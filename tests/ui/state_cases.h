@@ -2,8 +2,8 @@
 // What each launcher state shows, in both languages, for the views of ViewInState.
 #include <vector>
 
+#include "controller/launcher_state.h"
 #include "ui/canvas.h"
-#include "ui/launcher_state.h"
 
 namespace vk::test {
 

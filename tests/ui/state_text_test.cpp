@@ -1,4 +1,4 @@
-// Texts that depend on more than the state: sizes, the disk line and the notices.
+// Texts the window words from the view's facts: the disk line and the notices.
 #include <gtest/gtest.h>
 
 #include "infra/language_portable.h"
@@ -10,34 +10,6 @@ namespace vk {
 namespace {
 
 using test::ViewInState;
-
-TEST(StatusDetail, FreshInstallSizeLeavesOutTheFullMapUntilSelected) {
-    LauncherView view = ViewInState(LauncherState::NotInstalled);
-    useEnglish = true;
-    EXPECT_EQ(StatusDetail(view), L"22.0 GB total");
-    view.fullMapSelected = true;
-    EXPECT_EQ(StatusDetail(view), L"30.0 GB total");
-    useEnglish = false;
-    EXPECT_EQ(StatusDetail(view), L"共 30.0 GB");
-    view.fullMapSelected = false;
-    view.releaseKnown = false;  // without a release the group counts nothing
-    EXPECT_EQ(StatusDetail(view), L"共 30.0 GB");
-}
-
-TEST(StatusDetail, VerifyingShowsFilesAndThePercentage) {
-    useEnglish = true;
-    LauncherView view = ViewInState(LauncherState::Updating);
-    view.progress = {};
-    view.progress.phase = UpdatePhase::Verifying;
-    view.progress.filesDone = 10;
-    view.progress.filesTotal = 200;
-    view.progress.bytesDone = 1;
-    view.progress.bytesTotal = 3;
-    EXPECT_EQ(StatusDetail(view), L"33% \u00B7 10 / 200 files");
-    EXPECT_EQ(StateTitle(view), L"Verifying files");
-    view.progress.phase = UpdatePhase::Idle;
-    EXPECT_EQ(StatusDetail(view), L"33%");
-}
 
 TEST(DiskLine, InstalledSizeAndFreeSpaceWhenKnown) {
     struct Case {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "infra/file_replace_portable.h"
 #include "system.h"
 
 namespace vk::publish {
@@ -89,23 +90,35 @@ std::string ReadRequiredFile(const fs::path& path) {
     return bytes;
 }
 
+namespace {
+
+// The publisher's steps of a whole-file replacement. Its temporaries have names of their own, so one
+// a failed attempt leaves behind would stay in the store for good: it is removed at once.
+struct PublisherDisk {
+    void WriteDurably(const fs::path& temporary, const std::string& bytes) {
+        File file = File::CreateNew(temporary);
+        file.Write(bytes.data(), bytes.size());
+        file.Finish();
+    }
+
+    void Rename(const fs::path& temporary, const fs::path& target) { fs::rename(temporary, target); }
+
+    void Discard(const fs::path& temporary) noexcept {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+};
+
+}  // namespace
+
 void WriteFileAtomic(const fs::path& path, const std::string& bytes) {
     // A random suffix keeps two writers of the same document from sharing one temporary.
     const auto suffix = std::to_string(std::random_device{}());
     std::string name = ".";
     name += Utf8Of(path.filename());
     name += "." + suffix + ".tmp";
-    const fs::path temporary = path.parent_path() / PathFromUtf8(name);
-    try {
-        File file = File::CreateNew(temporary);
-        file.Write(bytes.data(), bytes.size());
-        file.Finish();
-        fs::rename(temporary, path);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
+    PublisherDisk disk;
+    ReplaceFileWhole(disk, path, path.parent_path() / PathFromUtf8(name), bytes);
 }
 
 }  // namespace vk::publish

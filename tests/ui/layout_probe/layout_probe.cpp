@@ -18,6 +18,7 @@
 #include <string>
 
 #include "controller/launcher_machine.h"
+#include "controller/launcher_view_of.h"
 #include "infra/handles.h"
 #include "infra/json_portable.h"
 #include "infra/language_portable.h"
@@ -37,6 +38,8 @@ constexpr const wchar_t* kStateNames[] = {L"Checking", L"CheckFailed",  L"NotIns
 
 struct Options {
     LauncherView view;
+    LauncherState state = LauncherState::Checking;
+    bool pauseRequested = false;
     unsigned dpi = 96;
     bool valid = true;
 };
@@ -67,7 +70,7 @@ Options Parse(int argc, wchar_t** argv) {
         const std::wstring option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == L"--state" && hasValue) {
-            stateGiven = ParseState(argv[++i], view.state);
+            stateGiven = ParseState(argv[++i], options.state);
             options.valid = stateGiven;
         } else if (option == L"--lang" && hasValue) {
             const std::wstring lang = argv[++i];
@@ -84,7 +87,7 @@ Options Parse(int argc, wchar_t** argv) {
         } else if (option == L"--full-map" && hasValue) {
             view.fullMapSize = std::wcstoull(argv[++i], nullptr, 10);
         } else if (option == L"--pausing") {
-            view.pauseRequested = true;
+            options.pauseRequested = true;
         } else if (option == L"--status" && hasValue) {
             view.statusText = argv[++i];
         } else {
@@ -92,8 +95,9 @@ Options Parse(int argc, wchar_t** argv) {
         }
     }
     options.valid = options.valid && stateGiven;
-    const CommandFacts facts{view.state, view.pauseRequested, view.releaseKnown, view.installed};
+    const CommandFacts facts{options.state, options.pauseRequested, view.releaseKnown, view.installed};
     for (int command = 0; command < kCommandLimit; ++command) view.enabled[command] = CommandEnabled(command, facts);
+    PresentState(view, options.state, options.pauseRequested);
     return options;
 }
 

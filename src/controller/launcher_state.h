@@ -1,6 +1,7 @@
 #pragma once
-// The launcher's states, as the window draws them; what moves between them and what each allows is
-// the controller's state machine. The values are fixed: the layout probe names a state by its number.
+// The launcher's states. What moves between them and what each allows is the state machine
+// (launcher_machine.h); what each shows is the frame's view (launcher_view_of.h). The values are
+// fixed: the layout probe names a state by its number.
 #include <cstdint>
 
 namespace vk {
