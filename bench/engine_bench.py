@@ -175,6 +175,19 @@ def table(path: str) -> None:
     print("time / the baseline's time for the same work (2.00 = we take twice as long). Peak RSS: largest of the runs.")
     print(row % ("", "median", "runs", "rate", "peak RSS", "ratio"))
 
+    rows = facts["rows"].split()
+    if "install" in rows:
+        install_table(runs, facts, median, line)
+    if "resume" in rows:
+        resume_table(runs, facts, median, line)
+    if "noop" in rows:
+        noop_table(runs, facts, median, line)
+    if "verify" in rows:
+        verify_table(runs, facts, median, line)
+
+
+def install_table(runs, facts, median, line) -> None:
+    fact = lambda name: float(facts[name])
     blob_bytes = fact("large-blob-bytes")
     print("1. Full install of %s in %d files (%d blobs) from nginx, HTTPS on loopback"
           % (size(fact("large-file-bytes")), fact("large-files"), fact("large-blobs")))
@@ -188,6 +201,9 @@ def table(path: str) -> None:
     line("context: aria2c -j24 -x1 -s1, same blobs", "install-aria2c", blob_bytes, "MiB/s", ours)
     line("context: curl, same blobs one by one", "install-curl", blob_bytes, "MiB/s", ours)
 
+
+
+def resume_table(runs, facts, median, line) -> None:
     print("2. Resume after the updater is killed half-way (once the download store holds half the bytes)")
     refetched = [float(v) for k, v in facts.items() if k.startswith("resume-refetched-")]
     kept_bytes = [float(v) for k, v in facts.items() if k.startswith("resume-kept-")]
@@ -199,16 +215,27 @@ def table(path: str) -> None:
     print("  %-54s %9s" % ("held in the store when killed (median)", size(statistics.median(kept_bytes))))
     line("the resumed velkar-update update (Wine)", "resume-updater")
 
+
+
+def noop_table(runs, facts, median, line) -> None:
+    fact = lambda name: float(facts[name])
     small_files = fact("small-files")
     print("3. Update with nothing to do on an installation of %d small files (%d blobs)"
           % (small_files, fact("small-blobs")))
     ours = line("velkar-update update (Wine)", "noop-updater", small_files, "files/s")
     line("baseline: find -printf %s, every file's size (native)", "noop-find", small_files, "files/s", ours)
     line("context: FindFirstFileExW, every file's size (Wine)", "noop-wine-list", small_files, "files/s", ours)
+    if "noop-other-updater" in runs:
+        line("context: the same update by the other updater", "noop-other-updater", small_files, "files/s", ours)
+        print("    (other updater: %s)" % facts["other-updater"])
     peak = lambda name: max(r for _, r in runs[name])
     print("  %-54s %9s %15s %16s %10s %6.2f" % (
         "peak RSS of the update, against the listing's (Wine)", size(peak("noop-updater")),
         "listing " + size(peak("noop-wine-list")), "", "", peak("noop-updater") / peak("noop-wine-list")))
+    if "noop-other-updater" in runs:
+        print("  %-54s %9s %15s %16s %10s %6.2f" % (
+            "peak RSS of the update, against the other updater's", size(peak("noop-updater")),
+            "other " + size(peak("noop-other-updater")), "", "", peak("noop-updater") / peak("noop-other-updater")))
     if "small-install" in runs:
         tenth = fact("small-tenth-files")
         print("   First install of those files with velkar-update (Wine), against one of a tenth as many")
@@ -220,6 +247,10 @@ def table(path: str) -> None:
                 "installed.json of %d files: %d saves, bytes written" % (count, fact(name + "-record-saves")),
                 size(written), "final " + size(final), "", "", written / final))
 
+
+
+def verify_table(runs, facts, median, line) -> None:
+    fact = lambda name: float(facts[name])
     threads = int(facts["hash-threads"])
     hashed = fact("hash-file-bytes")
     covered = fact("large-covered-bytes")

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <stdexcept>
 
 #include "engine/file_check.h"
 #include "engine/install_layout.h"
@@ -16,7 +17,11 @@ namespace vk {
 
 namespace {
 
-constexpr std::size_t kAmbiguous = static_cast<std::size_t>(-1);
+constexpr std::uint32_t kAmbiguous = UINT32_MAX;
+
+bool HasSurrogate(const std::wstring& path) {
+    return std::any_of(path.begin(), path.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
 
 bool HasMetadataComponent(const std::wstring& relative) {
     for (std::size_t start = 0; start <= relative.size();) {
@@ -56,28 +61,42 @@ void ListInstallRoot(const std::wstring& installDir, const std::set<std::string>
 }
 
 GameListing::GameListing(const std::wstring& installDir, const RemoteRelease& release) : installDir_(installDir) {
+    std::vector<ListedFile> rootFiles;
     std::vector<std::wstring> gameFolders;
-    ListInstallRoot(installDir, ReleaseTopFolders(release), files_, gameFolders);
-    for (const std::wstring& folder : gameFolders) ListFiles(installDir, folder, files_, false, &emptyFolders_);
-    releasePathStarts_.reserve(files_.size() + 1);
-    for (const ListedFile& file : files_) {
-        releasePathStarts_.push_back(releasePathText_.size());
-        AppendReleasePathOf(file.path, releasePathText_);
-    }
+    ListInstallRoot(installDir, ReleaseTopFolders(release), rootFiles, gameFolders);
+    for (const ListedFile& file : rootFiles) Add(file.path, file.size);
+    const auto add = [this](const std::wstring& path, std::uint64_t size) { Add(path, size); };
+    for (const std::wstring& folder : gameFolders) ListFiles(installDir, folder, add, false, &emptyFolders_);
     releasePathStarts_.push_back(releasePathText_.size());
-    index_.Reserve(files_.size());
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-        const auto [slot, added] = index_.Insert(ReleasePath(i), i);
+    if (sizes_.size() >= kAmbiguous) throw std::length_error("game listing");
+    index_.Reserve(sizes_.size());
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+        const auto [slot, added] = index_.Insert(ReleasePath(i), static_cast<std::uint32_t>(i));
         if (!added) *slot = kAmbiguous;
     }
 }
 
+void GameListing::Add(const std::wstring& path, std::uint64_t size) {
+    const std::size_t start = releasePathText_.size();
+    releasePathStarts_.push_back(start);
+    AppendReleasePathOf(path, releasePathText_);
+    if (HasSurrogate(path) && DiskPathOf(releasePathText_.substr(start)) != path) {
+        namesOfTheirOwn_.emplace(sizes_.size(), path);
+    }
+    sizes_.push_back(size);
+}
+
+std::wstring GameListing::DiskPath(std::size_t i) const {
+    const auto own = namesOfTheirOwn_.find(i);
+    return own != namesOfTheirOwn_.end() ? own->second : DiskPathOf(std::string(ReleasePath(i)));
+}
+
 bool GameListing::IsPresentWithSize(const ReleaseFile& file) const {
-    const std::size_t* found = index_.Find(file.path);
+    const std::uint32_t* found = index_.Find(file.path);
     if (found == nullptr || *found == kAmbiguous) {
         return vk::IsPresentWithSize(JoinPath(installDir_, DiskPathOf(file.path)), file);
     }
-    return files_[*found].size == file.size;
+    return sizes_[*found] == file.size;
 }
 
 void GameListing::RemoveEmptyFolders() const {
@@ -87,12 +106,12 @@ void GameListing::RemoveEmptyFolders() const {
     }
 }
 
-bool GameListing::Shows(const std::string& releasePath) const { return index_.Contains(releasePath); }
+bool GameListing::Shows(std::string_view releasePath) const { return index_.Contains(releasePath); }
 
 std::vector<bool> GameListing::ListedAs(const std::vector<const ReleaseFile*>& files) const {
-    std::vector<bool> listed(files_.size());
+    std::vector<bool> listed(sizes_.size());
     for (const ReleaseFile* file : files) {
-        const std::size_t* found = index_.Find(file->path);
+        const std::uint32_t* found = index_.Find(file->path);
         if (found != nullptr && *found != kAmbiguous) listed[*found] = true;
     }
     return listed;

@@ -4,6 +4,7 @@
 // links excepted, as for every listing of the installation). An update with nothing to do asks it
 // for sizes and walks it for stale files, so that neither costs a query per file.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,16 +35,19 @@ public:
     bool IsPresentWithSize(const ReleaseFile& file) const;
 
     // Whether the listing shows a file under this release path (ASCII letter case ignored).
-    bool Shows(const std::string& releasePath) const;
+    bool Shows(std::string_view releasePath) const;
 
-    // For each of Files(), whether it is one of these release files and the only name listed for its
+    // For each listed file by index, whether it is one of these release files and the only name listed for its
     // path (ASCII letter case ignored).
     std::vector<bool> ListedAs(const std::vector<const ReleaseFile*>& files) const;
 
-    // Every listed file, relative to the install folder.
-    const std::vector<ListedFile>& Files() const { return files_; }
+    // How many files the listing shows; each is known by its index below.
+    std::size_t FileCount() const { return sizes_.size(); }
 
-    // The release path of Files()[i].
+    // The path of the listed file relative to the install folder, exactly as listed.
+    std::wstring DiskPath(std::size_t i) const;
+
+    // The release path of the listed file.
     std::string_view ReleasePath(std::size_t i) const {
         return std::string_view(releasePathText_).substr(releasePathStarts_[i], releasePathStarts_[i + 1] - releasePathStarts_[i]);
     }
@@ -55,14 +59,20 @@ public:
     void RemoveEmptyFolders() const;
 
 private:
+    void Add(const std::wstring& path, std::uint64_t size);
+
     const std::wstring installDir_;
-    std::vector<ListedFile> files_;
-    // The release paths of files_, one after the other in one text: one allocation, not one per file.
+    // The listed files by index: their release paths one after the other in one text (a large game has
+    // a hundred thousand, which need not cost an allocation each), and their sizes.
     std::string releasePathText_;
     std::vector<std::size_t> releasePathStarts_;  // and the end of the last
+    std::vector<std::uint64_t> sizes_;
+    // The names that their release path does not give back (an unpaired UTF-16 surrogate has no
+    // UTF-8), by index, as listed.
+    std::map<std::size_t, std::wstring> namesOfTheirOwn_;
     std::vector<std::wstring> emptyFolders_;
-    // Release path (ASCII letter case ignored) -> index into files_, or kAmbiguous for two names of one path.
-    ReleasePathMap<std::size_t> index_;
+    // Release path (ASCII letter case ignored) -> index of the file, or kAmbiguous for two names of one path.
+    ReleasePathMap<std::uint32_t> index_;
 };
 
 }  // namespace vk

@@ -64,7 +64,7 @@ bool IsPackageName(const std::wstring& path) {
 
 }  // namespace
 
-void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<ListedFile>& out, bool refuseLinks,
+void ListFiles(const std::wstring& root, const std::wstring& rel, const ListedFileSink& sink, bool refuseLinks,
                std::vector<std::wstring>* emptyFolders) {
     const std::wstring folder = rel.empty() ? root : JoinPath(root, rel);
     WIN32_FIND_DATAW entry;
@@ -81,7 +81,7 @@ void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<Li
         if (refuseLinks && link) throw LinkRefusal(child);
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             const std::uint64_t size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-            out.push_back({std::move(child), size});
+            sink(child, size);
             continue;
         }
         if (link) continue;
@@ -89,9 +89,15 @@ void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<Li
                              SameNameIgnoringCase(entry.cFileName, kSavedFolderName))) {
             continue;
         }
-        ListFiles(root, child, out, refuseLinks, emptyFolders);
+        ListFiles(root, child, sink, refuseLinks, emptyFolders);
     } while (FindNextFileW(find.get(), &entry));
     if (empty && emptyFolders != nullptr) emptyFolders->push_back(rel);
+}
+
+void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<ListedFile>& out, bool refuseLinks,
+               std::vector<std::wstring>* emptyFolders) {
+    const auto add = [&out](const std::wstring& path, std::uint64_t size) { out.push_back({path, size}); };
+    ListFiles(root, rel, add, refuseLinks, emptyFolders);
 }
 
 void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<std::wstring>& out, bool refuseLinks) {

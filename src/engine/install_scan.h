@@ -2,6 +2,7 @@
 // Walks the installation's folders: the listing behind stale-file removal and the clean-up of empty
 // folders, and the search for content packages that the release does not list.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct ListedFile {
 // The same listing with each file's size, read from the folder's entries at no extra cost. When
 // emptyFolders is given, it also receives the relative path of every listed folder that holds nothing.
 void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<ListedFile>& out, bool refuseLinks,
+               std::vector<std::wstring>* emptyFolders = nullptr);
+
+// The same listing given file by file as it is read, for a caller that keeps less than every path.
+using ListedFileSink = std::function<void(const std::wstring& path, std::uint64_t size)>;
+void ListFiles(const std::wstring& root, const std::wstring& rel, const ListedFileSink& sink, bool refuseLinks,
                std::vector<std::wstring>* emptyFolders = nullptr);
 
 // After the file root\rel was deleted: removes its folders below root, innermost first, while they

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <stdexcept>
@@ -29,8 +30,8 @@ void WriteMetadataFile(const Updater& updater, const wchar_t* name, const std::s
 std::string InstalledStateText(const InstalledState& state) {
     std::string text = "{\n  \"build_id\": " + QuoteJson(state.buildId) + ",\n  \"files\": {";
     const char* separator = "\n    ";
-    for (const auto& [path, file] : state.files) {
-        text += separator + QuoteJson(path) + ": {\"sha256\": " + QuoteJson(file.sha256) +
+    for (const auto& [path, file] : state.files.InPathOrder()) {
+        text += separator + QuoteJson(path) + ": {\"sha256\": " + QuoteJson(file.sha256.str()) +
                 ", \"size\": " + std::to_string(file.size) + "}";
         separator = ",\n    ";
     }
@@ -65,6 +66,9 @@ InstalledState ParseInstalledState(const std::string& text) {
         return std::move(value.text);
     };
     InstalledState state;
+    // Each entry is an object of more than 32 bytes: the objects of the text, at most one per 32
+    // bytes, bound the entries.
+    state.files.Reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '{'), text.size() / 32), 0);
     bool buildIdRead = false;
     bool filesRead = false;
     const auto readEntry = [&](std::string_view path) {
@@ -88,8 +92,7 @@ InstalledState ParseInstalledState(const std::string& text) {
         }
         if (!shaRead) throw std::runtime_error("缺少字段 sha256");
         if (!sizeRead) throw std::runtime_error("缺少字段 size");
-        // The record is written in path order, so each entry goes in at the end.
-        state.files.insert_or_assign(state.files.end(), std::string(path), std::move(file));
+        state.files.Set(path, std::move(file));
     };
     if (reader.Next() != JsonType::Object) throw std::runtime_error("缺少字段 build_id");
     reader.ReadObject([&](std::string_view name) {
@@ -197,8 +200,8 @@ bool Updater::IsUpToDate(const RemoteRelease& release, const InstalledState& ins
     const std::set<std::string> selected = LoadSelectedGroups(release);
     for (const ReleaseFile& file : release.files) {
         if (!file.group.empty() && !selected.contains(file.group)) continue;
-        const auto found = installed.files.find(file.path);
-        if (found == installed.files.end() || found->second.sha256 != file.sha256) return false;
+        const InstalledFile* found = installed.files.Find(file.path);
+        if (found == nullptr || found->sha256 != file.sha256) return false;
     }
     return true;
 }

@@ -2,11 +2,11 @@
 // The release records: plain values copied freely between threads. ReleaseFile, an entry of the
 // release file list, belongs to the documents' model.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/installed_files_portable.h"
 #include "engine/release_documents_portable.h"
 
 namespace vk {
@@ -37,18 +37,11 @@ struct RemoteRelease {
     LauncherInfo launcher;
 };
 
-struct InstalledFile {
-    std::string sha256;
-    std::uint64_t size = 0;
-
-    bool operator==(const InstalledFile&) const = default;
-};
-
 // What installed.json records. An empty buildId means unknown, not installed, or an update that
 // did not finish.
 struct InstalledState {
     std::string buildId;
-    std::map<std::string, InstalledFile> files;  // by release path, exact bytes
+    InstalledFiles files;
 
     bool operator==(const InstalledState&) const = default;
 };

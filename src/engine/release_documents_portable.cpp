@@ -239,10 +239,13 @@ void CheckEntry(const ReleaseFile& file, ReleasePathSet& seen, const Findings& f
     // The digest names the blob in the download store, so anything but hexadecimal digits could
     // reach outside it. Upper-case digits pass the launcher's reading but never match a computed
     // digest.
-    if (!IsHexDigest(file.sha256)) {
-        findings.Refuse(ListMalformed(file.path), where() + "\"sha256\" is not 64 lower-case hex digits");
-    } else if (!IsSha256Hex(file.sha256)) {
-        findings.PassOver(where() + "\"sha256\" is not 64 lower-case hex digits");
+    if (!file.sha256.IsLowerCaseHex()) {
+        const std::string line = where() + "\"sha256\" is not 64 lower-case hex digits";
+        if (IsHexDigest(file.sha256)) {
+            findings.PassOver(line);
+        } else {
+            findings.Refuse(ListMalformed(file.path), line);
+        }
     }
     if (!seen.Insert(file.path).second) {
         findings.Refuse(ListMalformed(file.path), where() + "listed twice (letter case ignored)");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "infra/json_portable.h"
+#include "infra/sha256_text_portable.h"
 
 namespace vk {
 
@@ -31,7 +32,7 @@ struct BlobRef {
 struct ReleaseFile {
     std::string path;    // release path with forward slashes, as written in the list
     std::uint64_t size = 0;
-    std::string sha256;  // expected digest, also the blob name on the server
+    Sha256Text sha256;   // expected digest, also the blob name on the server
     std::string group;   // optional content group; empty for the base game
     // The file's chunk index (engine/chunk_index_portable.h), a blob of its own, when the publisher
     // wrote one; a launcher without it (or that reads no indexes) fetches the file whole.

@@ -45,9 +45,8 @@ std::vector<const ReleaseFile*> WantedFiles(const RemoteRelease& release, const 
 
 // Outside repair and recovery only the size and the record decide whether a file is in place.
 bool MatchesRecord(const GameListing& listing, const ReleaseFile& file, const InstalledState& installed) {
-    const auto recorded = installed.files.find(file.path);
-    return recorded != installed.files.end() && recorded->second.sha256 == file.sha256 &&
-           listing.IsPresentWithSize(file);
+    const InstalledFile* recorded = installed.files.Find(file.path);
+    return recorded != nullptr && recorded->sha256 == file.sha256 && listing.IsPresentWithSize(file);
 }
 
 // The download store, relative to the install folder.
@@ -325,9 +324,9 @@ private:
     // The record names the file with its release digest; the record as read is never copied, so
     // whether it changed is tracked here.
     void Record(const ReleaseFile& file) {
-        const auto [entry, added] = installed_.files.try_emplace(file.path);
-        if (!added && entry->second.sha256 == file.sha256 && entry->second.size == file.size) return;
-        entry->second = {file.sha256, file.size};
+        const auto [entry, added] = installed_.files.Insert(file.path);
+        if (!added && entry->sha256 == file.sha256 && entry->size == file.size) return;
+        *entry = {file.sha256, file.size};
         recordChanged_ = true;
     }
 
@@ -366,9 +365,9 @@ private:
         if (!listing_ || !needed_.empty()) listing_ = std::make_unique<GameListing>(updater_.installDir, release_);
         StaleRule rule(release_, wanted_, installed_);
         const std::vector<bool> wantedOnDisk = listing_->ListedAs(wanted_);
-        for (std::size_t i = 0; i < listing_->Files().size(); ++i) {
+        for (std::size_t i = 0; i < listing_->FileCount(); ++i) {
             if (!wantedOnDisk[i] && rule.IsStale(listing_->ReleasePath(i))) {
-                DeleteStaleFile(listing_->Files()[i].path);
+                DeleteStaleFile(listing_->DiskPath(i));
             }
         }
         // Every wanted file is recorded by now, so a record of no more entries names nothing else.
@@ -376,13 +375,8 @@ private:
         for (const std::wstring& relative : RecordedFilesOffTheListing()) {
             if (rule.IsStale(ReleasePathOf(relative))) DeleteStaleFile(relative);
         }
-        for (auto it = installed_.files.begin(); it != installed_.files.end();) {
-            if (rule.IsWanted(it->first)) {
-                ++it;
-            } else {
-                it = installed_.files.erase(it);
-                recordChanged_ = true;
-            }
+        if (installed_.files.EraseIf([&rule](std::string_view path) { return !rule.IsWanted(path); })) {
+            recordChanged_ = true;
         }
     }
 
@@ -400,11 +394,11 @@ private:
         for (const auto& [path, file] : installed_.files) {
             if (listing_->Shows(path)) continue;
             try {
-                CheckReleasePath(path);  // a damaged record never points outside the install folder
+                CheckReleasePath(std::string(path));  // a damaged record never points outside the install folder
             } catch (const std::runtime_error&) {
                 continue;
             }
-            const std::wstring relative = DiskPathOf(path);
+            const std::wstring relative = DiskPathOf(std::string(path));
             if (IsRegularFile(JoinPath(updater_.installDir, relative))) files.push_back(relative);
         }
         return files;

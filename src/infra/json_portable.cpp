@@ -131,7 +131,7 @@ std::uint64_t UIntOf(const JsonValue* field, const char* name) {
     return static_cast<std::uint64_t>(field->number);
 }
 
-std::string QuoteJson(const std::string& text) {
+std::string QuoteJson(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
         switch (c) {

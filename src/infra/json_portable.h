@@ -2,6 +2,7 @@
 // The one JSON value model and reader of the system, and the string quoting all writers use.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,6 @@ const std::string& StringOf(const JsonValue* field, const char* name);
 std::uint64_t UIntOf(const JsonValue* field, const char* name);
 
 // A JSON string literal for the bytes.
-std::string QuoteJson(const std::string& text);
+std::string QuoteJson(std::string_view text);
 
 }  // namespace vk

@@ -99,7 +99,7 @@ InstalledState InstalledFrom(const RemoteRelease& release, bool withFullMap) {
     InstalledState installed;
     installed.buildId = release.buildId;
     for (const ReleaseFile& file : release.files) {
-        if (file.group.empty() || withFullMap) installed.files[file.path] = {file.sha256, file.size};
+        if (file.group.empty() || withFullMap) installed.files.Set(file.path, {file.sha256, file.size});
     }
     return installed;
 }

@@ -62,13 +62,13 @@ TEST(UpdateFinished, ReachesTheStateOfTheOutcomeAndReloadsTheInstallation) {
 
         // What the update left on disk: the new build, or the files of the old one it kept.
         InstalledState onDisk = test::InstalledFrom(c.installedAfter ? f.app.release : SampleRelease("b1"), false);
-        onDisk.files["Extra/partial.bin"] = {std::string(64, 'e'), 1};
+        onDisk.files.Set("Extra/partial.bin", {std::string(64, 'e'), 1});
         f.updater().SaveInstalledState(onDisk);
         OnUpdateFinished(f.app, f.effects, c.result());
         EXPECT_EQ(f.app.machine.state, c.expected) << c.label;
         EXPECT_EQ(f.app.machine.statusText, c.text) << c.label;
         EXPECT_EQ(f.effects.Take(), c.events) << c.label;
-        EXPECT_EQ(f.app.installed.files.count("Extra/partial.bin"), 1u) << c.label;
+        EXPECT_TRUE(f.app.installed.files.Contains("Extra/partial.bin")) << c.label;
     }
 }
 

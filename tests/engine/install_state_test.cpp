@@ -37,10 +37,10 @@ void ExpectSameState(const InstalledState& actual, const InstalledState& expecte
     EXPECT_EQ(actual.buildId, expected.buildId) << label;
     ASSERT_EQ(actual.files.size(), expected.files.size()) << label;
     for (const auto& [path, file] : expected.files) {
-        const auto found = actual.files.find(path);
-        ASSERT_NE(found, actual.files.end()) << label << ": " << path;
-        EXPECT_EQ(found->second.sha256, file.sha256) << label << ": " << path;
-        EXPECT_EQ(found->second.size, file.size) << label << ": " << path;
+        const InstalledFile* found = actual.files.Find(path);
+        ASSERT_NE(found, nullptr) << label << ": " << path;
+        EXPECT_EQ(found->sha256, file.sha256) << label << ": " << path;
+        EXPECT_EQ(found->size, file.size) << label << ": " << path;
     }
 }
 
@@ -146,7 +146,7 @@ std::optional<InstalledState> ModelReading(const std::string& text) {
         InstalledState state;
         state.buildId = StringField(document, "build_id");
         for (const auto& [path, entry] : RequireField(document, "files").members) {
-            state.files.insert_or_assign(path, InstalledFile{StringField(entry, "sha256"), UIntField(entry, "size")});
+            state.files.Set(path, InstalledFile{StringField(entry, "sha256"), UIntField(entry, "size")});
         }
         return state;
     } catch (const std::exception&) {
@@ -165,8 +165,8 @@ std::optional<InstalledState> OnePassReading(const std::string& text) {
 std::string Shown(const std::optional<InstalledState>& state) {
     if (!state) return "unreadable";
     std::string text = "build " + state->buildId;
-    for (const auto& [path, file] : state->files) {
-        text += " | " + path + " " + file.sha256 + " " + std::to_string(file.size);
+    for (const auto& [path, file] : state->files.InPathOrder()) {
+        text += " | " + std::string(path) + " " + file.sha256 + " " + std::to_string(file.size);
     }
     return text;
 }
@@ -371,17 +371,17 @@ TEST_F(InstallState, IsUpToDateComparesBuildAndDigestsOfSelectedFiles) {
     };
     auto without = [&](const std::string& path) {
         InstalledState state = complete;
-        state.files.erase(path);
+        state.files.Erase(path);
         return state;
     };
     auto renamed = [&](const std::string& from, const std::string& to) {
         InstalledState state = without(from);
-        state.files[to] = complete.files.at(from);
+        state.files.Set(to, *complete.files.Find(from));
         return state;
     };
     auto with = [&](const std::string& path, InstalledFile file) {
         InstalledState state = complete;
-        state.files[path] = file;
+        state.files.Set(path, file);
         return state;
     };
     const Case cases[] = {

@@ -48,7 +48,7 @@ TEST_F(ReleaseFetch, VerifiedReleaseIsParsedAndCached) {
     tree.installDir = test::GameTree(L"v1");
     for (const ReleaseFile& file : release.files) {
         total += file.size;
-        EXPECT_EQ(file.sha256.size(), 64u);
+        EXPECT_TRUE(file.sha256.IsLowerCaseHex());
         EXPECT_EQ(file.size, FileSizeOf(tree.InstallPathOf(file))) << file.path;
         if (!file.group.empty()) island.insert(file.path);
     }

@@ -14,8 +14,8 @@ TEST(ReleaseSizes, GroupAndInstalledSums) {
     EXPECT_EQ(OptionalGroupSize(release, "desert"), 0u);
     InstalledState installed;
     EXPECT_FALSE(HasInstallation(installed));
-    installed.files["a"] = {"", 5};
-    installed.files["b"] = {"", 7};
+    installed.files.Set("a", {"", 5});
+    installed.files.Set("b", {"", 7});
     EXPECT_EQ(InstalledBytes(installed), 12u);
     EXPECT_TRUE(HasInstallation(installed));
 }

@@ -64,7 +64,7 @@ protected:
         const InstalledState state = For("v1").LoadInstalledState();
         EXPECT_EQ(state.buildId, release.buildId);
         std::set<std::string> recorded;
-        for (const auto& [path, file] : state.files) recorded.insert(path);
+        for (const auto& [path, file] : state.files) recorded.insert(std::string(path));
         std::set<std::string> wanted;
         for (const ReleaseFile& file : release.files) {
             if (file.group.empty() || island) wanted.insert(file.path);
@@ -162,9 +162,9 @@ TEST_F(Update, RecordedFilesOfAnOldBuildAreRemovedAnywhere) {
     Install("v1");
     // The record says the launcher wrote these; the new release no longer lists them.
     InstalledState state = For("v1").LoadInstalledState();
-    state.files["Tools/old-tool.exe"] = {std::string(64, 'a'), 1};
-    state.files["old-root.txt"] = {std::string(64, 'a'), 1};
-    state.files["Extras/Maps/Old/map.bin"] = {std::string(64, 'a'), 1};
+    state.files.Set("Tools/old-tool.exe", {std::string(64, 'a'), 1});
+    state.files.Set("old-root.txt", {std::string(64, 'a'), 1});
+    state.files.Set("Extras/Maps/Old/map.bin", {std::string(64, 'a'), 1});
     For("v1").SaveInstalledState(state);
     test::WriteTestFile(Path("Tools/old-tool.exe"), "x");
     test::WriteTestFile(Path("Tools/user.txt"), "x");
@@ -175,7 +175,7 @@ TEST_F(Update, RecordedFilesOfAnOldBuildAreRemovedAnywhere) {
     EXPECT_FALSE(IsRegularFile(Path("Tools/old-tool.exe")));
     EXPECT_FALSE(IsRegularFile(Path("old-root.txt")));
     EXPECT_TRUE(IsRegularFile(Path("Tools/user.txt")));
-    EXPECT_EQ(For("v2").LoadInstalledState().files.count("Tools/old-tool.exe"), 0u);
+    EXPECT_FALSE(For("v2").LoadInstalledState().files.Contains("Tools/old-tool.exe"));
     // The folders that the deleted file emptied go; the one that still holds the player's file stays.
     EXPECT_EQ(GetFileAttributesW(Path("Extras/Maps").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(IsRegularFile(Path("Extras/readme.txt")));
@@ -232,7 +232,7 @@ TEST_F(Update, PackagesOfTheRecordAreDeletedByTheUpdateThatFinishesAnInterrupted
     // An update cut short: the record names the old release's files, a package among them, and no build.
     InstalledState state = For("v1").LoadInstalledState();
     state.buildId.clear();
-    state.files["Velkar/Content/Paks/retired-Windows.pak"] = {std::string(64, 'a'), 1};
+    state.files.Set("Velkar/Content/Paks/retired-Windows.pak", {std::string(64, 'a'), 1});
     For("v1").SaveInstalledState(state);
     test::WriteTestFile(Path("Velkar/Content/Paks/retired-Windows.pak"), "x");
     test::WriteTestFile(Path("Velkar/Content/Paks/mod.pak"), "the player's");
@@ -362,7 +362,7 @@ TEST_F(UpdateWithLinks, ARecordedFileBehindALinkIsLeftAlone) {
     const test::DirectoryLink extras(Path("Extras"), "../victims");
     InstalledState state = For("v1").LoadInstalledState();
     for (const char* path : {"Velkar/Content/Old/photo.jpg", "Extras/photo.jpg", "Extras/album/holiday.jpg"}) {
-        state.files[path] = {std::string(64, 'a'), 6};
+        state.files.Set(path, {std::string(64, 'a'), 6});
     }
     For("v1").SaveInstalledState(state);
     ExpectInstalled(Install("v2"), L"v2", false);
