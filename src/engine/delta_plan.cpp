@@ -1,5 +1,6 @@
 #include "engine/delta_plan.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -68,18 +69,65 @@ std::vector<DeltaStep> MergeFetches(const std::vector<DeltaStep>& steps) {
     return merged;
 }
 
-}  // namespace
-
-DeltaPlan PlanDelta(const ChunkIndex& old, const ChunkIndex& target) {
+// Where each chunk of the target comes from: a copy (from the old copy) or a fetch (from the blob).
+std::vector<DeltaStep> ChunkSources(const ChunkIndex& old, const ChunkIndex& target) {
     const OldChunks local(old);
-    std::vector<DeltaStep> steps;
+    std::vector<DeltaStep> sources;
     std::uint64_t offset = 0;
     for (const IndexedChunk& chunk : target.chunks) {
         const std::uint64_t* from = local.Find(chunk);
-        Append(steps, from != nullptr ? DeltaStep{Source::Local, *from, chunk.length}
-                                      : DeltaStep{Source::Remote, offset, chunk.length});
+        sources.push_back(from != nullptr ? DeltaStep{Source::Local, *from, chunk.length}
+                                          : DeltaStep{Source::Remote, offset, chunk.length});
         offset += chunk.length;
     }
+    return sources;
+}
+
+// Looks for each run of fetched chunks in the old copy, chunk by chunk, forwards at the shift of the
+// copy before the run and backwards at the shift of the copy after it: an edit that moved the data
+// after it leaves that data's chunks at one shift, whichever boundaries the two cuttings chose. Each
+// direction stops at the first chunk not found, so each fetched chunk is hashed at most twice.
+void FindShiftedChunks(std::vector<DeltaStep>& sources, const ChunkIndex& target, const OldBytesDigest& oldDigest) {
+    // A fetch's `from` is its offset in the new file; a copy's, its offset in the old copy.
+    std::vector<std::int64_t> offsets;  // of each chunk in the new file
+    std::int64_t offset = 0;
+    for (const IndexedChunk& chunk : target.chunks) {
+        offsets.push_back(offset);
+        offset += chunk.length;
+    }
+    const auto found = [&](std::size_t i, std::size_t anchor) {
+        const std::int64_t at = offsets[i] + static_cast<std::int64_t>(sources[anchor].from) - offsets[anchor];
+        const IndexedChunk& chunk = target.chunks[i];
+        if (at < 0 || oldDigest(static_cast<std::uint64_t>(at), chunk.length) != chunk.sha256) return false;
+        sources[i] = {Source::Local, static_cast<std::uint64_t>(at), chunk.length};
+        return true;
+    };
+    const auto isCopy = [&](std::size_t i) { return sources[i].source == Source::Local; };
+    for (std::size_t first = 0; first < sources.size();) {
+        if (isCopy(first)) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first;  // the run of fetches [first, end)
+        while (end < sources.size() && !isCopy(end)) ++end;
+        std::size_t i = first;
+        if (first > 0) {
+            while (i < end && found(i, first - 1)) ++i;
+        }
+        if (end < sources.size()) {
+            for (std::size_t k = end; k > i && found(k - 1, end);) --k;
+        }
+        first = end;
+    }
+}
+
+}  // namespace
+
+DeltaPlan PlanDelta(const ChunkIndex& old, const ChunkIndex& target, const OldBytesDigest& oldDigest) {
+    std::vector<DeltaStep> sources = ChunkSources(old, target);
+    if (oldDigest) FindShiftedChunks(sources, target, oldDigest);
+    std::vector<DeltaStep> steps;
+    for (const DeltaStep& source : sources) Append(steps, source);
     DeltaPlan plan;
     plan.steps = MergeFetches(steps);
     for (const DeltaStep& step : plan.steps) {

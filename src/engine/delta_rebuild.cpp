@@ -79,6 +79,20 @@ void SeekTo(HANDLE file, const std::wstring& path, std::uint64_t offset) {
     if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) ThrowLastError("读取失败 " + WideToUtf8(path));
 }
 
+// The digest of the old copy's bytes [offset, offset + length), "" when it ends before.
+std::string DigestOfOldBytes(HANDLE file, const std::wstring& path, const TransferBuffer& buffer, std::uint64_t offset,
+                             std::uint32_t length) {
+    SeekTo(file, path, offset);
+    Sha256Hasher hasher;
+    for (std::uint64_t left = length; left > 0;) {
+        const DWORD read = ReadSome(file, path, buffer, left);
+        if (read == 0) return {};
+        hasher.Add(buffer.data(), read);
+        left -= read;
+    }
+    return hasher.Finish();
+}
+
 // The length of the longest run of whole chunks at the start of the file whose bytes are the index's
 // chunks: what a stopped rebuild had written in order. 0 when there is no file.
 std::uint64_t CheckedPrefix(const std::wstring& path, const ChunkIndex& target, const TransferBuffer& buffer,
@@ -206,7 +220,9 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
         const ChunkIndex target = FetchIndex(session, baseUrl_, file);
         const UniqueHandle old = OpenOldCopy(work.candidate.oldCopy);
         const ChunkIndex oldIndex = IndexOldCopy(old.get(), work.candidate.oldCopy, buffer, stop_, progress_.bytesDone);
-        const DeltaPlan plan = PlanDelta(oldIndex, target);
+        const DeltaPlan plan = PlanDelta(oldIndex, target, [&](std::uint64_t offset, std::uint32_t length) {
+            return DigestOfOldBytes(old.get(), work.candidate.oldCopy, buffer, offset, length);
+        });
         // With nothing to reuse, the whole blob in 8 MiB segments on every connection is quicker.
         if (plan.fetchBytes >= file.size) return;
         // A link planted in the store is never written through: such a file is fetched whole.

@@ -118,23 +118,38 @@ private:
     std::set<std::string> topFolders_;
 };
 
-// Each needed file whose entry names a chunk index and whose old copy lies at its path (not through a
-// link), once per digest; a blob already complete or partly downloaded in the store is left to the
-// download stage, which resumes it.
+// The old copy of a file: the file at its path, or else a file the record says had the same content (a
+// renamed file); never one reached through a link. Empty when there is none.
+std::wstring OldCopyOf(const Updater& updater, const ReleaseFile& file,
+                       const std::multimap<std::string, std::string>& recordedByDigest) {
+    const auto usable = [&](const std::string& path) {
+        return LinkedComponent(updater.installDir, DiskPathOf(path)).empty() &&
+               IsRegularFile(JoinPath(updater.installDir, DiskPathOf(path)));
+    };
+    if (usable(file.path)) return updater.InstallPathOf(file);
+    const auto [first, end] = recordedByDigest.equal_range(file.sha256);
+    for (auto it = first; it != end; ++it) {
+        if (usable(it->second)) return JoinPath(updater.installDir, DiskPathOf(it->second));
+    }
+    return {};
+}
+
+// Each needed file whose entry names a chunk index and that has an old copy, once per digest; a blob
+// already complete or partly downloaded in the store is left to the download stage, which resumes it.
 std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::vector<const ReleaseFile*>& needed,
-                                            const std::wstring& downloads) {
+                                            const InstalledState& record, const std::wstring& downloads) {
+    std::multimap<std::string, std::string> recordedByDigest;
+    for (const auto& [path, file] : record.files) recordedByDigest.emplace(file.sha256, path);
     std::vector<DeltaCandidate> candidates;
     std::set<std::string> digests;
     for (const ReleaseFile* file : needed) {
         if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
-        const std::wstring oldCopy = updater.InstallPathOf(*file);
         const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
-        if (!LinkedComponent(updater.installDir, DiskPathOf(file->path)).empty() || !IsRegularFile(oldCopy) ||
-            IsRegularFile(stored) || IsRegularFile(stored + L".part")) {
-            continue;
-        }
+        if (IsRegularFile(stored) || IsRegularFile(stored + L".part")) continue;
+        std::wstring oldCopy = OldCopyOf(updater, *file, recordedByDigest);
+        if (oldCopy.empty()) continue;
         digests.insert(file->sha256);
-        candidates.push_back({file, oldCopy});
+        candidates.push_back({file, std::move(oldCopy)});
     }
     return candidates;
 }
@@ -266,7 +281,7 @@ private:
     }
 
     void PlanDeltas(DeltaStage& delta, const std::wstring& downloads) {
-        std::vector<DeltaCandidate> candidates = DeltaCandidates(updater_, needed_, downloads);
+        std::vector<DeltaCandidate> candidates = DeltaCandidates(updater_, needed_, installed_, downloads);
         if (candidates.empty()) return;
         // Planning reads the old copies, as checking does.
         std::uint64_t total = 0;
@@ -449,7 +464,7 @@ DeltaEstimate Updater::PlanDeltas(const RemoteRelease& release, const InstalledS
     UpdateProgress progress;
     const std::atomic<bool> never{false};
     DeltaStage stage(baseUrl, downloads, progress, never);
-    stage.Plan(DeltaCandidates(*this, NeededByRecord(*this, release, installed), downloads));
+    stage.Plan(DeltaCandidates(*this, NeededByRecord(*this, release, installed), installed, downloads));
     DeltaEstimate estimate;
     for (const auto& [sha256, size] : stage.Planned()) {
         ++estimate.files;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/chunk_indexer_portable.h"
+#include "infra/sha256_portable.h"
 #include "support/generated_content.h"
 
 namespace vk {
@@ -126,6 +127,34 @@ TEST(DeltaPlan, FetchesOnlyTheChunksAroundEachEdit) {
             EXPECT_LE(span.end, c.within.end) << c.name;
         }
     }
+}
+
+// After an insertion or deletion the two cuttings may choose other boundaries for several chunks before
+// they meet again; the chunks between hold old bytes at the edit's shift and are copied, not fetched.
+TEST(DeltaPlan, CopiesChunksThatAnEditShiftedOffTheOldBoundaries) {
+    const std::string old = GeneratedBytes(8 << 20, 5);
+    std::string target;
+    constexpr std::size_t kEdits = 40, kSpacing = (8 << 20) / kEdits, kEdit = 3000;
+    for (std::size_t i = 0; i < kEdits; ++i) {
+        const std::size_t at = i * kSpacing + kSpacing / 2;
+        target += old.substr(i * kSpacing, at - i * kSpacing);
+        if (i % 2 == 0) {
+            target += GeneratedBytes(kEdit, 100 + i);  // inserted
+            target += old.substr(at, kSpacing - kSpacing / 2);
+        } else {
+            target += old.substr(at + kEdit, kSpacing - kSpacing / 2 - kEdit);  // deleted
+        }
+    }
+    const OldBytesDigest digest = [&](std::uint64_t offset, std::uint32_t length) {
+        return offset + length > old.size() ? std::string() : Sha256Hex(old.substr(offset, length));
+    };
+    const DeltaPlan plan = PlanDelta(IndexOf(old), IndexOf(target), digest);
+    EXPECT_EQ(Rebuilt(plan, old, target), target);
+    // Each edit costs the chunks it touches: about one average chunk and a half beyond its bytes.
+    EXPECT_LE(plan.fetchBytes, kEdits * (kEdit + 2 * kAverageChunk));
+    EXPECT_EQ(plan.ranges, kEdits);
+    // By the old copy's chunks alone, the cuttings' detours are fetched too.
+    EXPECT_GT(PlanDelta(IndexOf(old), IndexOf(target)).fetchBytes, plan.fetchBytes + kEdits * kAverageChunk / 2);
 }
 
 TEST(DeltaPlan, JoinsStepsThatContinueOneAnother) {

@@ -27,6 +27,8 @@ namespace vk {
 namespace {
 
 const char kPak[] = "Velkar/Content/Paks/big.pak";
+const char kMovieV1[] = "Velkar/Content/Movies/intro.bk2";  // renamed in v2
+const char kMovieV2[] = "Velkar/Content/Movies/intro_en.bk2";
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // An access-log line: "uri|range|cache-control|user-agent|status|bytes".
@@ -74,11 +76,12 @@ protected:
         return release;
     }
 
-    static const ReleaseFile& Pak(const RemoteRelease& release) {
+    static const ReleaseFile& Pak(const RemoteRelease& release) { return Entry(release, kPak); }
+    static const ReleaseFile& Entry(const RemoteRelease& release, const std::string& path) {
         for (const ReleaseFile& file : release.files) {
-            if (file.path == kPak) return file;
+            if (file.path == path) return file;
         }
-        throw std::runtime_error("no package in the release");
+        throw std::runtime_error("no " + path + " in the release");
     }
 
     std::string Installed() const { return ReadWholeFile(JoinPath(install_, DiskPathOf(kPak))); }
@@ -118,15 +121,27 @@ protected:
 };
 
 TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
-    const ReleaseFile v1 = Pak(Install("v1"));
+    const RemoteRelease first = Install("v1");
+    const ReleaseFile v1 = Pak(first);
+    const std::size_t movieFetches = Requests(Entry(first, kMovieV1).sha256).size();
     // A fresh install has no old copy: the package comes whole and its index is not asked for.
     ASSERT_TRUE(v1.chunks);
     EXPECT_TRUE(Requests(v1.chunks->sha256).empty());
     ASSERT_EQ(Requests(v1.sha256).size(), 1u);
     EXPECT_EQ(Requests(v1.sha256)[0].range, WholeRange(v1));
 
-    const ReleaseFile v2 = Pak(Install("v2"));
+    const RemoteRelease release = Install("v2");
+    const ReleaseFile& v2 = Pak(release);
     EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    // The renamed movie is rebuilt from its copy under the old name: its index is fetched, its blob not
+    // (again: the same bytes came whole with v1).
+    const ReleaseFile& movie = Entry(release, kMovieV2);
+    EXPECT_EQ(ReadWholeFile(JoinPath(install_, DiskPathOf(kMovieV2))),
+              ReadWholeFile(JoinPath(test::GameTree(L"delta-v2"), DiskPathOf(kMovieV2))));
+    EXPECT_FALSE(IsRegularFile(JoinPath(install_, DiskPathOf(kMovieV1))));
+    ASSERT_TRUE(movie.chunks);
+    EXPECT_EQ(Requests(movie.chunks->sha256).size(), 1u);
+    EXPECT_EQ(Requests(movie.sha256).size(), movieFetches);
     ASSERT_TRUE(v2.chunks);
     const std::vector<Logged> index = Requests(v2.chunks->sha256);
     ASSERT_EQ(index.size(), 1u);

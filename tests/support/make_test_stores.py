@@ -53,18 +53,23 @@ V2["Velkar/Content/New/new.bin"] = payload(16, 20 * 1024)
 V2["readme.txt"] = b"Velkar readme, build 2\r\n"
 
 DELTA_PAK = "Velkar/Content/Paks/big.pak"
+DELTA_MOVIE_V1 = "Velkar/Content/Movies/intro.bk2"
+DELTA_MOVIE_V2 = "Velkar/Content/Movies/intro_en.bk2"
 
 
 def delta_builds() -> tuple:
     """Builds "delta-v1" and "delta-v2" of the delta updates: a package of a few MiB, changed in v2 by an
-    overwrite, an insertion and a deletion (which shift everything after them), beside an unchanged file."""
+    overwrite, an insertion and a deletion (which shift everything after them), beside an unchanged file
+    and a movie renamed in v2."""
     old = payload(30, 5 * MIB + 777)
     new = bytearray(old)
     new[MIB : MIB + 20000] = payload(31, 20000)
     new[3 * MIB : 3 * MIB] = payload(32, 3000)
     del new[4 * MIB : 4 * MIB + 5000]
     exe = {"Velkar.exe": payload(33, 64 * 1024)}
-    return dict(exe, **{DELTA_PAK: old}), dict(exe, **{DELTA_PAK: bytes(new)})
+    movie = payload(34, 2 * MIB)
+    return (dict(exe, **{DELTA_PAK: old, DELTA_MOVIE_V1: movie}),
+            dict(exe, **{DELTA_PAK: bytes(new), DELTA_MOVIE_V2: movie}))
 
 
 def write_tree(root: Path, files: dict) -> None:

@@ -18,7 +18,7 @@ const char kUsage[] =
     "                 --version VER --launch PATH [--arg ARG]... [--group NAME=PATTERN]...\n"
     "                 [--min-launcher VER] [--launcher-exe FILE --launcher-version VER]\n"
     "                 [--banner FILE] [--release-path PATH] [--published UTC-TIME] [--expires-in DAYS]\n"
-    "                 [--wait SECONDS]\n"
+    "                 [--wait SECONDS] [--no-chunk-indexes]\n"
     "  velkar-publish refresh --store DIR --key FILE --channel NAME --expires-in DAYS\n"
     "                 [--published UTC-TIME] [--wait SECONDS]\n"
     "  velkar-publish promote --store DIR --key FILE --from CHANNEL --to CHANNEL\n"
@@ -224,6 +224,7 @@ ReleaseOptions ParseRelease(std::span<const std::string> arguments) {
         {"--banner", Kind::Once, false},        {"--release-path", Kind::Once, false},
         {"--published", Kind::Once, false},     {"--wait", Kind::Once, false},
         {"--expires-in", Kind::Once, false},
+        {"--no-chunk-indexes", Kind::Flag, false},
     };
     const Values values = ParseOptions(arguments, kRules);
     ReleaseOptions options;
@@ -240,6 +241,7 @@ ReleaseOptions ParseRelease(std::span<const std::string> arguments) {
     options.launcherExe = OptionalPath(values, "--launcher-exe");
     options.launcherVersion = One(values, "--launcher-version");
     options.banner = OptionalPath(values, "--banner");
+    options.chunkIndexes = !values.contains("--no-chunk-indexes");
     options.releasePath =
         values.contains("--release-path") ? One(values, "--release-path") : ReleaseListAddress(options.buildId);
     options.published = PublishedTime(values);

@@ -44,6 +44,7 @@ struct ReleaseOptions {
     int waitSeconds = 0;      // for another writer of the store to finish
     std::string published;    // the manifest's publication time (--published, for reproducible stores); empty: now
     std::optional<int> expiresInDays;  // the manifest expires this many days after its publication; none: never
+    bool chunkIndexes = true;          // large files get a chunk index, for delta updates
 };
 
 // Signs the channel's current manifest afresh: the next sequence, a new publication time and a new

@@ -36,7 +36,9 @@ struct Input {
 
 std::vector<Input> CollectInputs(const ReleasePlan& plan, const ReleaseOptions& options) {
     std::vector<Input> inputs;
-    for (const GameFile& file : plan.files) inputs.push_back({file.source, file.size, file.size >= kIndexedFileSize});
+    for (const GameFile& file : plan.files) {
+        inputs.push_back({file.source, file.size, options.chunkIndexes && file.size >= kIndexedFileSize});
+    }
     for (const auto& extra : {options.launcherExe, options.banner}) {
         if (extra) inputs.push_back({*extra, fs::file_size(*extra), false});
     }

@@ -94,6 +94,18 @@ TEST_F(ChunkIndexTest, AnotherStoreGetsTheSameBytes) {
     EXPECT_EQ(ReadBytes(other / ("blobs/" + file.chunks->sha256)), ReadBytes(Blob(file.chunks->sha256)));
 }
 
+// --no-chunk-indexes: the lists name no index and the store holds the files' blobs alone.
+TEST_F(ChunkIndexTest, PublishingWithoutIndexesWritesNone) {
+    const fs::path plain = work / "plain";
+    test::PublishFiles(plain, "live", "b1",
+                       {{"Velkar.exe", "the game"}, {"Paks/big.pak", kPak}, {"Paks/exactly.pak", kExactly}},
+                       [](ReleaseOptions& options) { options.chunkIndexes = false; });
+    EXPECT_EQ(ReadBytes(plain / "releases/b1.json").find("\"chunks\""), std::string::npos);
+    std::size_t blobs = 0;
+    for (const auto& entry : fs::directory_iterator(plain / "blobs")) blobs += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(blobs, 3u);
+}
+
 // A release published by a tool that wrote no indexes is published again as it stands.
 TEST_F(ChunkIndexTest, AListWithoutIndexesIsKeptWhenItsReleaseIsPublishedAgain) {
     const fs::path path = store / "releases/b1.json";

@@ -27,6 +27,8 @@ TEST(CommandLineTest, ReleaseOptionsAndDefaults) {
     EXPECT_EQ(options.minLauncher, "2.4.0");
     EXPECT_EQ(options.releasePath, "releases/b1.json");
     EXPECT_FALSE(options.launcherExe || options.banner);
+    EXPECT_TRUE(options.chunkIndexes);
+    EXPECT_FALSE(std::get<ReleaseOptions>(ParseCommandLine(Release({"--no-chunk-indexes"}))).chunkIndexes);
 }
 
 TEST(CommandLineTest, OtherCommands) {

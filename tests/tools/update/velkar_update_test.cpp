@@ -93,10 +93,11 @@ TEST_F(VelkarUpdate, CheckTellsTheDeltaBesideTheWholeFiles) {
     EXPECT_EQ(check.exitCode, 0u) << check.output;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(check.output, found,
-                                  std::regex("download: 1 files, .* \\(5241657 bytes\\)\n"
-                                             "delta: 1 of these files rebuilt from the installed copies: .* "
+                                  // The changed package and the renamed movie (5241657 + 2097152 bytes).
+                                  std::regex("download: 2 files, .* \\(7338809 bytes\\)\n"
+                                             "delta: 2 of these files rebuilt from the installed copies: .* "
                                              "\\(([0-9]+) bytes\\) fetched \\(chunk indexes included\\) in place "
-                                             "of .* \\(5241657 bytes\\) as whole files\n")))
+                                             "of .* \\(7338809 bytes\\) as whole files\n")))
         << check.output;
     EXPECT_LT(std::stoull(found[1].str()), 5241657u / 10) << check.output;
 }
