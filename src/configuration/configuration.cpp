@@ -4,6 +4,7 @@
 
 #include "configuration/ini.h"
 #include "configuration/program.h"
+#include "engine/release_path_portable.h"
 #include "infra/files.h"
 #include "infra/language_portable.h"
 #include "infra/paths.h"
@@ -16,6 +17,23 @@ std::uint64_t DownloadLimitFrom(const std::string& value) {
     const bool digits = !value.empty() && value.size() <= kMostDigits &&
                         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
     return digits ? std::stoull(value) : 0;
+}
+
+std::vector<std::string> MirrorsFrom(const std::string& value) {
+    std::vector<std::string> mirrors;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t end = std::min(value.find(';', start), value.size());
+        std::string entry = value.substr(start, end - start);
+        entry.erase(0, std::min(entry.find_first_not_of(' '), entry.size()));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        entry = WithoutTrailingSlashes(entry);
+        const std::string scheme = ToLowerAscii(entry.substr(0, entry.find("://") + 3));
+        const bool url = (scheme == "https://" || scheme == "http://") && entry.size() > scheme.size();
+        if (url) mirrors.push_back(entry);
+        start = end + 1;
+    }
+    return mirrors;
 }
 
 std::string WithoutTrailingSlashes(std::string url) {
@@ -48,6 +66,10 @@ Configuration ConfigurationFrom(const ConfigurationSources& sources) {
     if (!baseUrl.empty()) updater.baseUrl = baseUrl;
     if (!channel.empty()) updater.channel = channel;
     updater.baseUrl = WithoutTrailingSlashes(updater.baseUrl);
+    updater.mirrors = MirrorsFrom(ReadIniValue(sources.launcherCfg, "", "Mirrors"));
+    config.settings.settingsMirrors = MirrorsFrom(ReadIniValue(sources.settings, "", "Mirrors"));
+    updater.mirrors.insert(updater.mirrors.end(), config.settings.settingsMirrors.begin(),
+                           config.settings.settingsMirrors.end());
 
     // A custom source keeps its own cache so it never reads or overwrites the official one.
     config.settings.customSource = !baseUrl.empty() || !channel.empty();
@@ -93,6 +115,11 @@ std::string SettingsText(const Updater& updater, const LauncherSettings& setting
     if (settings.installDirChosen) content = "InstallDir=" + WideToUtf8(updater.installDir) + "\n";
     content += std::string("Language=") + (useEnglish.load() ? "en" : "zh") + "\n";
     if (updater.downloadLimitKiB != 0) content += "DownloadLimit=" + std::to_string(updater.downloadLimitKiB) + "\n";
+    if (!settings.settingsMirrors.empty()) {
+        content += "Mirrors=" + settings.settingsMirrors.front();
+        for (std::size_t i = 1; i < settings.settingsMirrors.size(); ++i) content += ";" + settings.settingsMirrors[i];
+        content += "\n";
+    }
     return content;
 }
 

@@ -3,6 +3,7 @@
 // the built-in defaults, launcher.cfg and settings.cfg; settings.cfg is written by SaveSettings alone.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/updater.h"
 
@@ -15,6 +16,7 @@ struct LauncherSettings {
     bool customSource = false;      // launcher.cfg redirects updates
     bool selfUpdateEnabled = true;
     std::wstring settingsFile;  // where settings.cfg is read from and written to
+    std::vector<std::string> settingsMirrors;  // the mirrors settings.cfg named: written back
 };
 
 // The configuration in its one shape: the engine with the values it works with (the base URL without
@@ -40,6 +42,10 @@ struct ConfigurationSources {
 // anything else is ignored as malformed (0, no limit).
 std::uint64_t DownloadLimitFrom(const std::string& value);
 
+// The base URLs of a "Mirrors=" value: separated by ";", blanks around each and trailing "/" removed. An
+// entry that is not an http:// or https:// URL is ignored as malformed, and so are empty ones.
+std::vector<std::string> MirrorsFrom(const std::string& value);
+
 // A base URL as the engine takes it: every trailing "/" removed.
 std::string WithoutTrailingSlashes(std::string url);
 
@@ -61,8 +67,8 @@ bool HasUpdateSource(const Updater& updater);
 // What the player is told when HasUpdateSource is false, in the interface language.
 std::string NoUpdateSourceMessage();
 
-// The text of settings.cfg: the install folder when the player chose it, the current language, and the
-// speed limit when there is one.
+// The text of settings.cfg: the install folder when the player chose it, the current language, the
+// speed limit when there is one and the mirrors it named.
 std::string SettingsText(const Updater& updater, const LauncherSettings& settings);
 
 // Writes settings.cfg, making its folder first; throws the file failures.

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "engine/mirror_set.h"
 #include "engine/release_sizes.h"
 #include "infra/language_portable.h"
 #include "infra/text.h"
@@ -139,6 +140,9 @@ LauncherView ViewOf(const AppState& app, std::uint64_t diskFreeBytes) {
     view.installDir = app.updater.installDir;
     view.diskFreeBytes = diskFreeBytes;
     view.serverOnline = app.serverOnline;
+    if (app.serverOnline && app.updater.BaseUrls().size() > 1) {
+        view.serverHost = Utf8ToWide(MirrorHost(app.release.servedBy));
+    }
     view.customSource = app.settings.customSource;
     view.selfUpdateError = app.selfUpdateError;
     view.runtimeNote = app.runtimeNote;

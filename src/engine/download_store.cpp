@@ -104,11 +104,16 @@ void EmptyDownloadStore(const std::wstring& downloadsDir) {
     for (const auto& [name, size] : ListStore(downloadsDir)) DeleteFileW(JoinPath(downloadsDir, name).c_str());
 }
 
-DownloadStage::DownloadStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
+DownloadStage::DownloadStage(std::vector<std::string> baseUrls, std::wstring downloadsDir, UpdateProgress& progress,
                              const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond)
-    : baseUrl_(std::move(baseUrl)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {
+    : mirrors_(std::move(baseUrls)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {
     if (limitBytesPerSecond != 0) budget_ = std::make_unique<DownloadBudget>(limitBytesPerSecond);
 }
+
+DownloadStage::DownloadStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
+                             const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond)
+    : DownloadStage(std::vector<std::string>{std::move(baseUrl)}, std::move(downloadsDir), progress, stop,
+                    limitBytesPerSecond) {}
 
 std::wstring DownloadStage::CompletePath(const std::string& sha256) const {
     return JoinPath(downloadsDir_, Utf8ToWide(sha256));
@@ -296,12 +301,14 @@ bool DownloadStage::FetchRest(HttpSession& session, const TransferBuffer& buffer
     DownloadJob& job = *task.job;
     const std::uint64_t first = task.index * kSegmentSize + task.received;
     const std::uint64_t last = task.index * kSegmentSize + SegmentLength(job, task.index) - 1;
-    const std::string url = StoreUrl(baseUrl_, BlobAddress(job.sha256));
     RangeWatch rangeWatch;
     rangeWatch.idleLimitMs = stallLimits.idleMs;
     if (budget_) rangeWatch.largestRead = budget_->LargestRead();
+    std::uint32_t failedHere = job.failedCheckBy;
     for (unsigned attempt = task.attempts + 1;; ++attempt) {
         if (stop_.load() || failed_.load()) throw Cancelled();
+        const std::size_t mirror = mirrors_.Choose(failedHere);
+        const std::string url = StoreUrl(mirrors_.BaseUrl(mirror), BlobAddress(job.sha256));
         std::uint64_t attemptBytes = 0;
         WatchedConnection connection(watch_, ConnectionWatch::Clock::now());
         rangeWatch.received = [&](std::size_t bytes) {
@@ -321,8 +328,11 @@ bool DownloadStage::FetchRest(HttpSession& session, const TransferBuffer& buffer
             } else {
                 DownloadRange(session, url, job.partPath, first, last, job.size, &stop_, written, buffer, rangeWatch);
             }
+            Served(job, mirror, attemptBytes);
             return true;
         } catch (const RangeStalled&) {
+            mirrors_.Failed(mirror);
+            if (attemptBytes > 0) MarkServed(job, mirror);
             // The bytes it brought stay, written and counted; the rest goes back to the queue for the
             // next free connection. A stall that brought nothing counts as a failed attempt.
             const unsigned attempts = attemptBytes > 0 ? 0 : attempt;
@@ -335,10 +345,23 @@ bool DownloadStage::FetchRest(HttpSession& session, const TransferBuffer& buffer
             throw;
         } catch (const std::runtime_error&) {
             progress_.bytesDone -= attemptBytes;
+            mirrors_.Failed(mirror);
             if (attempt >= kSegmentAttempts || stop_.load()) throw;
         }
-        waitBeforeRetry(attempt, stop_);
+        // The next attempt goes to another server at once; the same one is given time to recover.
+        failedHere |= MirrorBit(mirror);
+        if (mirrors_.Choose(failedHere) == mirror) waitBeforeRetry(attempt, stop_);
     }
+}
+
+void DownloadStage::Served(DownloadJob& job, std::size_t mirror, std::uint64_t bytes) {
+    mirrors_.Succeeded(mirror, bytes);
+    MarkServed(job, mirror);
+}
+
+void DownloadStage::MarkServed(DownloadJob& job, std::size_t mirror) {
+    job.servedBy |= MirrorBit(mirror);
+    progress_.mirrorsServed |= MirrorBit(mirror);
 }
 
 // Appends the index as one write. The list is not flushed: a list that loses its last lines costs
@@ -354,6 +377,25 @@ void DownloadStage::RecordFinishedSegment(DownloadJob& job, std::uint32_t index)
     WriteAll(file.get(), line.data(), static_cast<DWORD>(line.size()), label);
 }
 
+// Every server that delivered part of the blob counts one failure, so the fetch again prefers the others.
+// With one server the blob fails as it always did: fetching the same bytes again would not help.
+bool DownloadStage::FetchAgainElsewhere(DownloadJob& job) {
+    if (mirrors_.size() < 2 || job.fetchedAgain + 1 >= mirrors_.size() || stop_.load()) return false;
+    ++job.fetchedAgain;
+    for (std::size_t mirror = 0; mirror < mirrors_.size(); ++mirror) {
+        if (job.servedBy & MirrorBit(mirror)) mirrors_.Failed(mirror);
+    }
+    job.failedCheckBy |= job.servedBy;
+    job.servedBy = 0;
+    if (job.mayHaveSegList) DeleteFileW(job.segPath.c_str());
+    if (!CreatePreallocated(job.partPath, job.size)) return false;
+    progress_.bytesDone -= job.size;
+    job.pending = static_cast<std::int32_t>(job.segmentCount);
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (std::uint32_t i = 0; i < job.segmentCount; ++i) tasks_.push_back({&job, i});
+    return true;
+}
+
 // The digest of the ".part" as it is on disk, read through the worker's buffer.
 std::string DownloadStage::StoredDigest(const DownloadJob& job, const TransferBuffer& buffer) const {
     return FileHasher({buffer.data(), buffer.size()}).HashFile(job.partPath, &stop_);
@@ -361,6 +403,7 @@ std::string DownloadStage::StoredDigest(const DownloadJob& job, const TransferBu
 
 void DownloadStage::FinalizeDownload(DownloadJob& job, const std::string& storedDigest) {
     if (storedDigest != job.sha256) {
+        if (FetchAgainElsewhere(job)) return;
         DeleteFileW(job.partPath.c_str());
         DeleteFileW(job.segPath.c_str());
         throw std::runtime_error(Localized("Downloaded data failed verification: ", "下载内容校验失败：") +

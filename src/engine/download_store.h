@@ -13,6 +13,7 @@
 
 #include "engine/connection_watch.h"
 #include "engine/download_budget.h"
+#include "engine/mirror_set.h"
 #include "engine/progress.h"
 
 namespace vk {
@@ -46,6 +47,9 @@ struct DownloadJob {
     std::uint32_t segmentCount = 0;
     std::vector<bool> segmentDone;  // finished before this run started
     bool mayHaveSegList = false;    // a ".seg" was on disk at the start, or this run may write one
+    std::atomic<std::uint32_t> servedBy{0};  // the servers that delivered its bytes in this run (MirrorBit)
+    std::uint32_t failedCheckBy = 0;         // the servers whose bytes of it failed its check: not asked again
+    std::uint32_t fetchedAgain = 0;          // times it failed its check and was fetched whole again
     std::atomic<std::int32_t> pending{0};
     std::mutex lock;                // serialises additions to the ".seg" file
 };
@@ -74,7 +78,10 @@ struct SegmentTask {
 
 class DownloadStage {
 public:
-    // limitBytesPerSecond 0: no speed limit.
+    // limitBytesPerSecond 0: no speed limit. Blobs come from the healthiest of the servers (the base URL
+    // first, then the mirrors).
+    DownloadStage(std::vector<std::string> baseUrls, std::wstring downloadsDir, UpdateProgress& progress,
+                  const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond = 0);
     DownloadStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
                   const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond = 0);
 
@@ -101,11 +108,15 @@ private:
     void RecordFinishedSegment(DownloadJob& job, std::uint32_t index);
     // Keeps the blob when the digest of its ".part" as stored is its name.
     void FinalizeDownload(DownloadJob& job, const std::string& storedDigest);
+    // A blob that failed its check goes back to the queue whole, for other servers, while one is left.
+    bool FetchAgainElsewhere(DownloadJob& job);
+    void Served(DownloadJob& job, std::size_t mirror, std::uint64_t bytes);
+    void MarkServed(DownloadJob& job, std::size_t mirror);  // its bytes in the ".part" came from there
     std::string StoredDigest(const DownloadJob& job, const TransferBuffer& buffer) const;
     void RecordFailure(const std::string& message);
     std::wstring CompletePath(const std::string& sha256) const;
 
-    const std::string baseUrl_;
+    MirrorSet mirrors_;
     const std::wstring downloadsDir_;
     UpdateProgress& progress_;
     const std::atomic<bool>& stop_;

@@ -14,6 +14,8 @@ struct UpdateProgress {
     std::atomic<std::uint64_t> bytesTotal{0};
     std::atomic<std::uint32_t> filesDone{0};
     std::atomic<std::uint32_t> filesTotal{0};
+    // The servers that delivered downloaded bytes: bit i for the updater's i-th base URL.
+    std::atomic<std::uint32_t> mirrorsServed{0};
 };
 
 }  // namespace vk

@@ -35,6 +35,7 @@ struct RemoteRelease {
     std::string expires;                    // when the manifest stops being taken; empty: never
     std::vector<ReleaseFile> files;
     LauncherInfo launcher;
+    std::string servedBy;  // the base URL of the server whose manifest this is
 };
 
 // What installed.json records. An empty buildId means unknown, not installed, or an update that

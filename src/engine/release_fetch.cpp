@@ -1,8 +1,11 @@
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/document_fetch.h"
 #include "engine/install_layout.h"
+#include "engine/mirror_set.h"
 #include "engine/release_manifest.h"
 #include "engine/seen_sequence.h"
 #include "engine/store_layout_portable.h"
@@ -37,28 +40,84 @@ std::string ReleaseExpiredMessage() {
 ReleaseExpired::ReleaseExpired(RemoteRelease verified)
     : std::runtime_error(ReleaseExpiredMessage()), release(std::move(verified)) {}
 
-RemoteRelease Updater::FetchRelease() const {
-    HttpSession session;
-    // One value for both requests; it only keeps caches along the way from answering.
-    const std::string query = "?t=" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    const std::string manifestUrl = StoreUrl(baseUrl, ChannelManifestAddress(channel));
+std::vector<std::string> Updater::BaseUrls() const { return StoreBaseUrls(baseUrl, mirrors); }
 
-    RemoteRelease release;
-    release.manifestText = FetchDocument(session, manifestUrl + query);
-    release.signatureText = FetchDocument(session, StoreUrl(baseUrl, ChannelSignatureAddress(channel)) + query);
-    if (!VerifySignature(release.manifestText, release.signatureText, publicKeyPem)) {
+namespace {
+
+// A server's manifest with its signature, verified and read.
+struct SignedManifest {
+    std::string manifestText;
+    std::string signatureText;
+    ChannelManifest manifest;
+};
+
+SignedManifest FetchSignedManifest(HttpSession& session, const Updater& updater, const std::string& base,
+                                   const std::string& query) {
+    SignedManifest offer;
+    offer.manifestText = FetchDocument(session, StoreUrl(base, ChannelManifestAddress(updater.channel)) + query);
+    offer.signatureText = FetchDocument(session, StoreUrl(base, ChannelSignatureAddress(updater.channel)) + query);
+    if (!VerifySignature(offer.manifestText, offer.signatureText, updater.publicKeyPem)) {
         Fail("Release signature check failed; update refused.", "版本信息签名校验失败，已拒绝更新。");
     }
-    const ChannelManifest manifest = ReadManifest(ParseJson(release.manifestText), channel, nullptr);
-    // A manifest from before the numbering counts as 0: it is refused once a number was seen.
-    if (!cacheDir.empty() && manifest.sequence.value_or(0) < SeenSequence(cacheDir, channel)) {
+    offer.manifest = ReadManifest(ParseJson(offer.manifestText), updater.channel, nullptr);
+    return offer;
+}
+
+// The file list the manifest vouches for, from the server that gave the manifest or else from the others
+// in turn: the manifest pins its bytes, so any server will do. Throws the first server's failure.
+std::string FetchCheckedList(HttpSession& session, const MirrorSet& mirrors, std::size_t first,
+                             const ChannelManifest& manifest) {
+    std::exception_ptr firstFailure;
+    for (std::size_t i = 0; i < mirrors.size(); ++i) {
+        const std::size_t mirror = (first + i) % mirrors.size();
+        try {
+            std::string listText = FetchDocument(session, StoreUrl(mirrors.BaseUrl(mirror), manifest.release));
+            if (!ListMatchesManifest(manifest, listText)) {
+                Fail("Release file list check failed.", "版本文件列表校验失败。");
+            }
+            return listText;
+        } catch (const std::exception&) {
+            if (!firstFailure) firstFailure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(firstFailure);
+}
+
+}  // namespace
+
+RemoteRelease Updater::FetchRelease() const {
+    HttpSession session;
+    // One value for every request; it only keeps caches along the way from answering.
+    const std::string query = "?t=" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const MirrorSet servers(BaseUrls());
+
+    // Every server is asked, so that one replaying an older signed manifest is passed over for the others.
+    std::vector<std::optional<SignedManifest>> offers(servers.size());
+    std::vector<std::optional<std::uint64_t>> sequences(servers.size());
+    std::exception_ptr firstFailure;
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        try {
+            offers[i] = FetchSignedManifest(session, *this, servers.BaseUrl(i), query);
+            // A manifest from before the numbering counts as 0: it is refused once a number was seen.
+            sequences[i] = offers[i]->manifest.sequence.value_or(0);
+        } catch (const std::exception&) {
+            if (!firstFailure) firstFailure = std::current_exception();
+        }
+    }
+    const std::optional<std::size_t> chosen = NewestOffer(sequences);
+    if (!chosen) std::rethrow_exception(firstFailure);
+    SignedManifest& offer = *offers[*chosen];
+    const ChannelManifest& manifest = offer.manifest;
+    if (!cacheDir.empty() && *sequences[*chosen] < SeenSequence(cacheDir, channel)) {
         Fail("The update server offered an older release than this computer has already seen. Update refused.",
              "更新服务器提供的版本比本机已见过的更旧，已拒绝更新。");
     }
 
-    const std::string listText = FetchDocument(session, StoreUrl(baseUrl, manifest.release));
-    if (!ListMatchesManifest(manifest, listText)) Fail("Release file list check failed.", "版本文件列表校验失败。");
-    ReleaseListDocument list = ParseReleaseList(listText);
+    RemoteRelease release;
+    release.manifestText = std::move(offer.manifestText);
+    release.signatureText = std::move(offer.signatureText);
+    release.servedBy = servers.BaseUrl(*chosen);
+    ReleaseListDocument list = ParseReleaseList(FetchCheckedList(session, servers, *chosen, manifest));
     CheckListTarget(list, manifest, nullptr);
 
     release.launcher = LauncherInfoOf(manifest);

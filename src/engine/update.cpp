@@ -184,7 +184,7 @@ public:
         PlanDeltas(delta, downloads);
         const std::map<std::string, std::uint64_t> rebuilt = delta.Planned();
         for (const auto& [sha256, size] : rebuilt) blobs.erase(sha256);
-        DownloadStage stage(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
+        DownloadStage stage(updater_.BaseUrls(), downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
         stage.Prepare(blobs);
         CheckFreeSpace();
         progress_.phase = UpdatePhase::Downloading;
@@ -297,7 +297,7 @@ private:
     // The blobs whose rebuild did not check out, fetched whole after all.
     void FetchWhole(const std::map<std::string, std::uint64_t>& blobs, const std::wstring& downloads) {
         if (blobs.empty()) return;
-        DownloadStage stage(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
+        DownloadStage stage(updater_.BaseUrls(), downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
         stage.Prepare(blobs);
         progress_.bytesTotal += stage.bytesToFetch();
         stage.Run();

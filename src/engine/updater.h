@@ -44,10 +44,15 @@ struct Updater {
     std::wstring gameUserDir;  // empty: the user's local application-data folder
     std::wstring cacheDir;     // empty: no caching
     std::uint64_t downloadLimitKiB = 0;  // KiB per second for all connections together; 0: no limit
+    std::vector<std::string> mirrors{};  // further base URLs of the same store, tried after baseUrl
 
-    // The signed release: manifest verified, file list checked against it. The verified manifest
-    // is cached; its offers can be read back from the cache without the network. A manifest past
-    // its expiry throws ReleaseExpired.
+    // baseUrl and then the mirrors, each once: the servers an operation may ask, in order.
+    std::vector<std::string> BaseUrls() const;
+
+    // The signed release: manifest verified, file list checked against it. Every server offers its
+    // manifest; the newest verified one is taken (a server replaying an older one is passed over) and
+    // its file list may come from any of them. The verified manifest is cached; its offers can be read
+    // back from the cache without the network. A manifest past its expiry throws ReleaseExpired.
     RemoteRelease FetchRelease() const;
     LauncherInfo LoadCachedLauncherInfo() const;
 

@@ -43,6 +43,16 @@ void RefuseAboveLimit(std::uint64_t received, std::uint64_t announced) {
     }
 }
 
+void StoreNews(const Updater& config, const std::string& body) {
+    if (config.cacheDir.empty()) return;
+    try {
+        CreateDirectories(config.cacheDir);
+        WriteFileAtomic(CachedNewsPath(config), body);
+    } catch (const std::exception&) {
+        // Another refresh may be writing the same file; the list is shown all the same.
+    }
+}
+
 }  // namespace
 
 bool NewsSourceTrusted(const std::string& baseUrl) {
@@ -55,21 +65,24 @@ bool NewsSourceTrusted(const std::string& baseUrl) {
 }
 
 std::vector<NewsItem> RefreshNews(const Updater& config) {
-    if (!NewsSourceTrusted(config.baseUrl)) return {};
     // The time query keeps caches on the way from answering with an old list.
-    const std::string url = StoreUrl(config.baseUrl, kNewsAddress) + "?t=" + std::to_string(std::time(nullptr));
+    const std::string query = "?t=" + std::to_string(std::time(nullptr));
     HttpSession session;
-    const std::string body = FetchDocument(session, url, RefuseAboveLimit);
-    std::vector<NewsItem> items = ParseNews(body);
-    if (!config.cacheDir.empty()) {
+    // The first trusted server that answers; the first one's failure when none does.
+    std::exception_ptr firstFailure;
+    for (const std::string& base : config.BaseUrls()) {
+        if (!NewsSourceTrusted(base)) continue;
         try {
-            CreateDirectories(config.cacheDir);
-            WriteFileAtomic(CachedNewsPath(config), body);
+            const std::string body = FetchDocument(session, StoreUrl(base, kNewsAddress) + query, RefuseAboveLimit);
+            std::vector<NewsItem> items = ParseNews(body);
+            StoreNews(config, body);
+            return items;
         } catch (const std::exception&) {
-            // Another refresh may be writing the same file; the list is shown all the same.
+            if (!firstFailure) firstFailure = std::current_exception();
         }
     }
-    return items;
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    return {};
 }
 
 std::vector<NewsItem> LoadCachedNews(const Updater& config) {

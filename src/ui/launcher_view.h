@@ -60,6 +60,7 @@ struct LauncherView {
     std::uint64_t diskFreeBytes = 0;  // last known free space of the install volume; 0 unknown
 
     bool serverOnline = false;
+    std::wstring serverHost;  // with mirrors configured, the server whose release information was taken
     bool customSource = false;
 
     std::wstring selfUpdateError;

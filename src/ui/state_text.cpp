@@ -18,6 +18,9 @@ std::wstring DiskLine(const LauncherView& view) {
 }
 
 std::wstring ServerText(const LauncherView& view) {
+    if (view.serverOnline && !view.serverHost.empty()) {
+        return Localized(L"Server online \u00B7 via ", L"服务器在线 \u00B7 经由 ") + view.serverHost;
+    }
     if (view.serverOnline) return Localized(L"Server online", L"服务器在线");
     if (view.connecting) return Localized(L"Connecting\u2026", L"正在连接服务器\u2026");
     return Localized(L"Server unreachable", L"无法连接服务器");

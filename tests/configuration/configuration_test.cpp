@@ -138,6 +138,44 @@ TEST(ConfigurationFrom, DownloadLimitInKiBASecondAndMalformedValuesIgnored) {
     EXPECT_EQ(ConfigurationFrom(Sources("DownloadLimit=100\n")).updater.downloadLimitKiB, 0u);
 }
 
+TEST(ConfigurationFrom, MirrorsFromBothFilesAfterTheBaseUrlAndMalformedEntriesIgnored) {
+    using Urls = std::vector<std::string>;
+    const struct {
+        const char* launcherCfg;
+        const char* settings;
+        Urls mirrors;
+        Urls fromSettings;
+    } cases[] = {
+        {"", "", {}, {}},
+        {"Mirrors=https://b.example/velkar/;https://c.example\n",
+         "",
+         {"https://b.example/velkar", "https://c.example"},
+         {}},
+        {"",
+         "Mirrors= \"https://b.example ; http://127.0.0.1:8080// \" \r\n",
+         {"https://b.example", "http://127.0.0.1:8080"},
+         {"https://b.example", "http://127.0.0.1:8080"}},
+        {"Mirrors=https://b.example\n",
+         "Mirrors=https://c.example\n",
+         {"https://b.example", "https://c.example"},
+         {"https://c.example"}},
+        // Not a URL, another scheme, a scheme alone, empty entries: each ignored, the rest kept.
+        {"Mirrors=b.example;ftp://c.example;https://;;HTTPS://D.example\n", "", {"HTTPS://D.example"}, {}},
+        {"Mirrors=\n", "[section]\nMirrors=https://b.example\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const Configuration config = ConfigurationFrom(Sources(c.launcherCfg, c.settings));
+        EXPECT_EQ(config.updater.mirrors, c.mirrors) << c.launcherCfg << c.settings;
+        EXPECT_EQ(config.settings.settingsMirrors, c.fromSettings) << c.settings;
+        EXPECT_EQ(config.updater.baseUrl, "https://official.example");
+        EXPECT_EQ(config.settings.customSource, false) << "mirrors add servers, they do not redirect updates";
+    }
+    // The mirrors come after the base URL, each once.
+    const Configuration twice = ConfigurationFrom(
+        Sources("Mirrors=https://official.example;https://b.example\n", "Mirrors=https://b.example\n"));
+    EXPECT_EQ(twice.updater.BaseUrls(), (std::vector<std::string>{"https://official.example", "https://b.example"}));
+}
+
 TEST(Settings, TextHoldsAChosenFolderAndTheLanguage) {
     Configuration c;
     c.updater.installDir = L"D:\\Games\\Velkar";
@@ -149,6 +187,12 @@ TEST(Settings, TextHoldsAChosenFolderAndTheLanguage) {
     // A limit the player set survives the launcher's own rewrites of the file.
     c.updater.downloadLimitKiB = 2048;
     EXPECT_EQ(SettingsText(c.updater, c.settings), "InstallDir=D:\\Games\\Velkar\nLanguage=zh\nDownloadLimit=2048\n");
+    // So do the mirrors the player named there; those of launcher.cfg stay in launcher.cfg.
+    c.updater.mirrors = {"https://dist.example", "https://b.example", "https://c.example"};
+    c.settings.settingsMirrors = {"https://b.example", "https://c.example"};
+    EXPECT_EQ(
+        SettingsText(c.updater, c.settings),
+        "InstallDir=D:\\Games\\Velkar\nLanguage=zh\nDownloadLimit=2048\nMirrors=https://b.example;https://c.example\n");
 }
 
 TEST(Settings, SavingMakesTheFolderAndWritesTheLanguageAsItIsNow) {

@@ -3,6 +3,7 @@
 
 #include "controller/commands.h"
 #include "controller/handlers.h"
+#include "controller/launcher_view_of.h"
 #include "controller/play.h"
 #include "infra/language_portable.h"
 #include "infra/text.h"
@@ -88,6 +89,19 @@ TEST(ReleaseChecked, DecidesTheStateFromTheReleaseAndTheInstallation) {
         // Facts for other programs are published whenever the state is decided.
         EXPECT_EQ(f.MetaExists(L"launcher.path"), c.expected != LauncherState::SelfUpdating) << c.label;
     }
+}
+
+TEST(ReleaseChecked, WithMirrorsTheFooterNamesTheServerWhoseReleaseWasTaken) {
+    LauncherFixture f;
+    f.app.updater.baseUrl = "https://updates.example.com/velkar";
+    RemoteRelease release = SampleRelease("b1");
+    release.servedBy = "https://cdn2.example.com:8443/velkar";
+    OnReleaseChecked(f.app, f.effects, Checked(release, InstalledState{}));
+    EXPECT_EQ(ViewOf(f.app, 0).serverHost, L"") << "one server: the footer reads as it always did";
+    f.app.updater.mirrors = {"https://cdn2.example.com:8443/velkar"};
+    EXPECT_EQ(ViewOf(f.app, 0).serverHost, L"cdn2.example.com:8443");
+    OnReleaseChecked(f.app, f.effects, CheckFailedWith("Could not get update info: HTTP 503"));
+    EXPECT_EQ(ViewOf(f.app, 0).serverHost, L"") << "no server online names none";
 }
 
 TEST(ReleaseChecked, AFailedCheckKeepsTheKnownReleaseAndInstallation) {

@@ -177,6 +177,42 @@ def make_variants(store: Path, key: str) -> None:
                                                     "size": len(big)})
 
 
+def damaged_copy(data: bytes) -> bytes:
+    return bytes([data[0] ^ 0xFF]) + data[1:]
+
+
+def make_mirrors(env_dir: Path, store: Path) -> None:
+    """The store as mirrors serve it (ENV_DIR/mirror, tests/engine/mirror_test.cpp): "game" the same store;
+    "damaged" the same but for build 1's pakchunk1 blob, whose first byte differs; "old" the same but for
+    the channel "rollback", which offers its first (older) signed manifest. The store is also reachable
+    under other names on the main server, so that a test finds its own requests in the access log."""
+    mirror = env_dir / "mirror"
+    mirror.mkdir(parents=True, exist_ok=True)
+    (mirror / "game").symlink_to(store)
+    for alias in ("failover", "refetch"):
+        (env_dir / "www" / alias).symlink_to(store.name)
+
+    def linked_tree(name: str, real: str) -> Path:
+        root = mirror / name
+        root.mkdir()
+        for entry in store.iterdir():
+            if entry.name != real:
+                (root / entry.name).symlink_to(entry)
+        (root / real).mkdir()
+        for entry in (store / real).iterdir():
+            (root / real / entry.name).symlink_to(entry)
+        return root
+
+    damaged = linked_tree("damaged", "blobs")
+    digest = hashlib.sha256(V1["Velkar/Content/Paks/pakchunk1-Windows.pak"]).hexdigest()
+    (damaged / "blobs" / digest).unlink()
+    (damaged / "blobs" / digest).write_bytes(damaged_copy(V1["Velkar/Content/Paks/pakchunk1-Windows.pak"]))
+
+    old = linked_tree("old", "channels")
+    (old / "channels" / "rollback").unlink()
+    shutil.copytree(env_dir / "rollback-first" / store.name, old / "channels" / "rollback")
+
+
 def main() -> None:
     env_dir, tool, key, store_name = Path(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     games = env_dir / "games"
@@ -202,6 +238,8 @@ def main() -> None:
     first = env_dir / "rollback-first" / store_name
     shutil.copytree(store / "channels/rollback", first)
     publish(tool, key, store, games / "v2", "rollback", "v2", "1.1.0")
+    if store_name == "game":
+        make_mirrors(env_dir, store)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,5 @@
 #include "support/test_release.h"
 
-#include <sstream>
-
 #include "support/test_env.h"
 #include "support/test_servers.h"
 
@@ -25,14 +23,6 @@ Updater TestUpdater(const std::string& channel, const std::wstring& installDir, 
 
 std::wstring GameTree(const std::wstring& build) { return TestEnvDir() + L"\\games\\" + build; }
 
-std::vector<std::string> AccessLogWith(const std::string& text) {
-    std::vector<std::string> found;
-    std::istringstream lines(ReadTestEnvFile(L"access.log"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.find(text) != std::string::npos) found.push_back(line);
-    }
-    return found;
-}
+std::vector<std::string> AccessLogWith(const std::string& text) { return AccessLogOf(L"access.log", text); }
 
 }  // namespace vk::test

@@ -26,8 +26,9 @@ std::map<std::string, std::string> ReadKeyValues(const std::string& text) {
 
 ServerUrls LoadServerUrls() {
     auto values = ReadKeyValues(ReadTestEnvFile(L"servers.txt"));
-    ServerUrls urls{values["https"], values["http"], values["fault"]};
-    if (urls.https.empty() || urls.http.empty() || urls.fault.empty()) {
+    ServerUrls urls{values["https"], values["http"], values["fault"], values["mirror"], values["mirror-stop"]};
+    if (urls.https.empty() || urls.http.empty() || urls.fault.empty() || urls.mirror.empty() ||
+        urls.mirrorStop.empty()) {
         throw std::runtime_error("servers.txt in the test environment is incomplete");
     }
     return urls;
@@ -41,6 +42,23 @@ const ServerUrls& Servers() {
 }
 
 std::wstring WwwDir() { return TestEnvDir() + L"\\www"; }
+
+void StopMirror() {
+    const std::wstring request = TestEnvDir() + L"\\stop-mirror-stop";
+    const HANDLE file = CreateFileW(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot ask for the mirror to stop");
+    CloseHandle(file);
+}
+
+std::vector<std::string> AccessLogOf(const wchar_t* log, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(ReadTestEnvFile(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
 
 std::vector<std::string> AccessLogLines(const std::string& query) {
     std::vector<std::string> found;

@@ -11,9 +11,20 @@ struct ServerUrls {
     std::string https;  // nginx over TLS, host "localhost", serving WwwDir()
     std::string http;   // the same files over plain HTTP
     std::string fault;  // tests/support/fault_server.py: /<behaviour>/<n>
+    // Mirrors: two more nginx over TLS serving the stores as mirrors (make_test_stores.py); the second
+    // slowly, and it stops for good at StopMirror().
+    std::string mirror;
+    std::string mirrorStop;
 };
 
 const ServerUrls& Servers();
+
+// Stops the server at Servers().mirrorStop: its process ends and its connections break.
+void StopMirror();
+
+// An access log's lines ("access.log" of the main server, "mirror-access.log", "mirror-stop-access.log")
+// that contain the text.
+std::vector<std::string> AccessLogOf(const wchar_t* log, const std::string& text);
 
 // The folder nginx serves, as a Windows path.
 std::wstring WwwDir();

@@ -384,6 +384,7 @@ TEST(Footer, ServerTextAndVersionLine) {
         bool online;
         const wchar_t* server;
         const wchar_t* version;
+        const wchar_t* host = L"";  // with mirrors configured, the server whose release information was taken
     };
     const Case cases[] = {
         {true, false, LauncherState::Checking, false, L"Connecting\u2026",
@@ -394,12 +395,17 @@ TEST(Footer, ServerTextAndVersionLine) {
          L"自定义更新源  \u00B7  启动器 2.4.0  \u00B7  Windows \u00B7 x64"},
         {false, false, LauncherState::Checking, false, L"正在连接服务器\u2026",
          L"启动器 2.4.0  \u00B7  Windows \u00B7 x64"},
+        {true, false, LauncherState::Ready, true, L"Server online \u00B7 via cdn2.example.com",
+         L"Launcher 2.4.0  \u00B7  Windows \u00B7 x64", L"cdn2.example.com"},
+        {false, false, LauncherState::Ready, true, L"服务器在线 \u00B7 经由 cdn2.example.com",
+         L"启动器 2.4.0  \u00B7  Windows \u00B7 x64", L"cdn2.example.com"},
     };
     for (const Case& c : cases) {
         useEnglish = c.english;
         LauncherView view = ViewInState(c.state);
         view.customSource = c.custom;
         view.serverOnline = c.online;
+        view.serverHost = c.host;
         RecordingCanvas canvas;
         Screen screen;
         screen.Paint(canvas, view);

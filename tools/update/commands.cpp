@@ -6,6 +6,7 @@
 #include "engine/install_decision.h"
 #include "engine/release_sizes.h"
 #include "engine/verify.h"
+#include "infra/language_portable.h"
 #include "infra/text.h"
 #include "platform/game_process.h"
 #include "progress_line.h"
@@ -26,6 +27,26 @@ const char* VerdictWord(InstallVerdict verdict) {
         case InstallVerdict::Ready: return "ready";
     }
     return "";
+}
+
+bool HasMirrors(const Updater& updater) { return updater.BaseUrls().size() > 1; }
+
+// With mirrors, which server's manifest was taken.
+void PrintManifestServer(const Updater& updater, const RemoteRelease& release) {
+    if (HasMirrors(updater))
+        WriteOut(Localized("Release information from ", "版本信息来自 ") + release.servedBy + "\n");
+}
+
+// With mirrors, the servers that delivered the download, in their order.
+void PrintDownloadServers(const Updater& updater, const UpdateProgress& progress) {
+    if (!HasMirrors(updater)) return;
+    const std::vector<std::string> bases = updater.BaseUrls();
+    std::string servers;
+    for (std::size_t i = 0; i < bases.size() && i < 32; ++i) {
+        if (progress.mirrorsServed & (1u << i)) servers += (servers.empty() ? "" : ", ") + bases[i];
+    }
+    if (servers.empty()) servers = Localized("none (nothing to download)", "无（无需下载）");
+    WriteOut(Localized("Downloaded from ", "下载来源：") + servers + "\n");
 }
 
 // What a normal update would fetch. (A repair may find more by reading the files.)
@@ -51,6 +72,7 @@ int Check(const Updater& updater) {
     WriteOut("expires: " + (release.expires.empty() ? std::string("never") : release.expires) + "\n");
     WriteOut("total: " + Size(release.totalSize) + "\n");
     PrintDownloadPlan(updater, release, installed);
+    PrintManifestServer(updater, release);
     WriteOut(std::string("state: ") + VerdictWord(DecideInstallState(updater, release, installed)) + "\n");
     return kDone;
 }
@@ -70,6 +92,8 @@ int RunUpdate(const Options& options, const Updater& updater, bool repair) {
         if (!options.quiet) printer = std::make_unique<ProgressPrinter>(progress);
         updater.Update(release, repair, progress, stopRequested);
     }
+    PrintManifestServer(updater, release);
+    PrintDownloadServers(updater, progress);
     if (repair) updater.ClearRepairRequest();
     return kDone;
 }

@@ -19,6 +19,7 @@ Updater UpdaterFor(const Options& options) {
     Updater updater = LoadConfiguration().updater;
     if (options.english) useEnglish = *options.english;
     if (options.baseUrl) updater.baseUrl = WithoutTrailingSlashes(*options.baseUrl);
+    if (!options.mirrors.empty()) updater.mirrors = options.mirrors;
     if (options.channel) updater.channel = *options.channel;
     if (options.installDir) updater.installDir = TrimmedFolder(*options.installDir);
     if (options.cacheDir) updater.cacheDir = *options.cacheDir;

@@ -12,6 +12,7 @@ const char kUsage[] =
     "usage: velkar-update [options] check|update|repair|verify|status\n"
     "  --install-dir DIR   game installation folder\n"
     "  --base-url URL      update server (HTTPS root of the store)\n"
+    "  --mirror URL        a further server of the same store, tried after the base URL (repeatable)\n"
     "  --channel NAME      release channel\n"
     "  --cache-dir DIR     per-user cache folder\n"
     "  --select GROUP      with update: select an optional content group first\n"
@@ -33,6 +34,10 @@ Options ParseOptions(const std::vector<std::wstring>& arguments) {
             options.installDir = value();
         } else if (argument == "--base-url") {
             options.baseUrl = WideToUtf8(value());
+        } else if (argument == "--mirror") {
+            const std::vector<std::string> mirror = MirrorsFrom(WideToUtf8(value()));
+            if (mirror.size() != 1) throw std::invalid_argument("--mirror takes one http:// or https:// URL");
+            options.mirrors.push_back(mirror.front());
         } else if (argument == "--channel") {
             options.channel = WideToUtf8(value());
         } else if (argument == "--cache-dir") {

@@ -14,6 +14,7 @@ struct Options {
     std::optional<std::string> channel;
     std::optional<std::wstring> cacheDir;
     std::optional<std::uint64_t> limitKiB;  // KiB a second; 0: no limit
+    std::vector<std::string> mirrors;       // replace the configured mirrors when given
     std::vector<std::string> select;
     std::optional<bool> english;
     bool quiet = false;

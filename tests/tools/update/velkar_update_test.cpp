@@ -115,6 +115,7 @@ TEST_F(VelkarUpdate, FailuresAndUsageHaveTheirExitCodes) {
         {"--lang fr check", 2, "--lang takes en or zh"},
         {"--limit-rate 2M update", 2, "--limit-rate takes KiB a second"},
         {"--limit-rate 0 --channel v1 check", 0, "expires: never\n"},
+        {"--mirror ftp://b.example check", 2, "--mirror takes one http:// or https:// URL"},
         {"--channel sig-off check", 1, "Release signature check failed; update refused."},
         {"--channel too-new check", 0, "state: launcher-too-old"},
         {"--channel too-new update", 1, "Please download the new launcher."},
@@ -132,6 +133,18 @@ TEST_F(VelkarUpdate, FailuresAndUsageHaveTheirExitCodes) {
     std::wstring chinese = CommandLine("--channel sig-off check", test::Servers().https + "/release");
     chinese.replace(chinese.find(L"--lang en"), 9, L"--lang zh");
     EXPECT_TRUE(Contains(test::RunProcess(chinese).output, "版本信息签名校验失败，已拒绝更新。"));
+}
+
+TEST_F(VelkarUpdate, AMirrorServesWhatTheBaseUrlCannotAndTheOutputNamesIt) {
+    // The base URL answers 404 for everything; the mirror given on the command line has the store.
+    const std::string mirror = test::Servers().https + "/release";
+    const auto update = Run("--channel v1 --quiet --mirror " + mirror + " update", test::Servers().https + "/no-store");
+    EXPECT_EQ(update.exitCode, 0u) << update.output;
+    EXPECT_TRUE(Contains(update.output, "Release information from " + mirror)) << update.output;
+    EXPECT_TRUE(Contains(update.output, "Downloaded from " + mirror)) << update.output;
+    EXPECT_TRUE(IsRegularFile(install_ + L"\\" + kPak0));
+    // Without mirrors the output stays as it was.
+    EXPECT_EQ(Run("--channel v1 --quiet update", mirror).output, "");
 }
 
 // Puts the files of `from` over those of `to` for the scope, and the saved ones back afterwards.
