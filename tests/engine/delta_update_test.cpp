@@ -262,7 +262,7 @@ TEST_F(DeltaUpdate, AChangedBlobFailsTheUpdateAndKeepsTheOldFile) {
     Damage(Pak(v2).sha256, 1024 * 1024 + 100);  // inside the first edit, so the rebuild fetches it too
     Install("v1");
     EXPECT_EQ(test::FailureOf([&] { Install("v2"); }),
-              "Downloaded data failed verification: " + Pak(v2).sha256.substr(0, 12) + " (please retry)");
+              "Downloaded data failed verification: " + Pak(v2).sha256.str().substr(0, 12) + " (please retry)");
     EXPECT_EQ(Installed(), Built(L"delta-v1"));
     EXPECT_EQ(At("v1").LoadInstalledState().buildId, "v1");
     // The rebuild was tried, then the whole blob.
