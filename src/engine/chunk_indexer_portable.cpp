@@ -7,7 +7,7 @@ namespace vk {
 
 void ChunkIndexer::Add(const void* bytes, std::size_t length) {
     std::span<const unsigned char> piece(static_cast<const unsigned char*>(bytes), length);
-    fileHasher_.Add(piece.data(), piece.size());
+    if (fileDigest_ == FileDigest::Make) fileHasher_.Add(piece.data(), piece.size());
     index_.fileSize += piece.size();
     while (!piece.empty()) {
         const Chunker::Step step = chunker_.Take(piece);
@@ -20,7 +20,7 @@ void ChunkIndexer::Add(const void* bytes, std::size_t length) {
 ChunkIndex ChunkIndexer::Finish() {
     if (chunker_.Pending() > 0) EndChunk(chunker_.Pending());
     chunker_ = Chunker();
-    index_.fileSha256 = fileHasher_.Finish();
+    if (fileDigest_ == FileDigest::Make) index_.fileSha256 = fileHasher_.Finish();
     return std::exchange(index_, ChunkIndex());
 }
 

@@ -56,6 +56,13 @@ TEST(ChunkIndexer, IndexesEachChunkAndTheWholeFileHoweverTheBytesArrive) {
     indexer.Add(bytes.data(), bytes.size());
     EXPECT_EQ(indexer.Finish(), index);
     EXPECT_EQ(indexer.Finish(), IndexOf("", 1));
+
+    // Without the file's digest, the same chunks.
+    ChunkIndexer chunksOnly(ChunkIndexer::FileDigest::Skip);
+    chunksOnly.Add(bytes.data(), bytes.size());
+    ChunkIndex expected = index;
+    expected.fileSha256.clear();
+    EXPECT_EQ(chunksOnly.Finish(), expected);
 }
 
 // Every program writes and reads these exact bytes.
