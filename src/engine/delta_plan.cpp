@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vk {
@@ -9,27 +10,33 @@ namespace {
 
 using Source = DeltaStep::Source;
 
-// Where each distinct chunk of the old copy starts, by its digest and length.
+// Where each distinct chunk of the old copy starts, by its digest (and length, which an index that
+// is not what it claims could give otherwise). The keys are the old index's own texts, which outlive
+// the table.
 class OldChunks {
 public:
     explicit OldChunks(const ChunkIndex& old) {
+        offsets_.reserve(old.chunks.size());
         std::uint64_t offset = 0;
         for (const IndexedChunk& chunk : old.chunks) {
-            offsets_.emplace(Key(chunk), offset);
+            offsets_.emplace(chunk.sha256, Place{offset, chunk.length});
             offset += chunk.length;
         }
     }
 
     // The offset of a chunk with this content, if the old copy has one.
     const std::uint64_t* Find(const IndexedChunk& chunk) const {
-        const auto found = offsets_.find(Key(chunk));
-        return found == offsets_.end() ? nullptr : &found->second;
+        const auto found = offsets_.find(chunk.sha256);
+        return found == offsets_.end() || found->second.length != chunk.length ? nullptr : &found->second.offset;
     }
 
 private:
-    static std::string Key(const IndexedChunk& chunk) { return chunk.sha256 + ":" + std::to_string(chunk.length); }
+    struct Place {
+        std::uint64_t offset;
+        std::uint32_t length;
+    };
 
-    std::unordered_map<std::string, std::uint64_t> offsets_;
+    std::unordered_map<std::string_view, Place> offsets_;
 };
 
 // Appends a step, joining it to the last when it continues it in the same source.

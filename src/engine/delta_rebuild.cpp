@@ -30,15 +30,18 @@ namespace {
 // The failures below never reach the player: each sends the file to the whole-file download.
 [[noreturn]] void GiveUp(const char* why) { throw std::runtime_error(why); }
 
-// The index the entry names, exactly as the list pins it, and an index of this very file cut with
-// this launcher's chunking.
-ChunkIndex FetchIndex(HttpSession& session, const std::string& baseUrl, const ReleaseFile& file) {
-    const BlobRef& blob = *file.chunks;
-    const HttpResponse response = HttpGetToMemory(session, StoreUrl(baseUrl, BlobAddress(blob.sha256)));
+// The bytes of a chunk index blob, exactly as the list pins them.
+std::string FetchIndexBytes(HttpSession& session, const std::string& baseUrl, const BlobRef& blob) {
+    HttpResponse response = HttpGetToMemory(session, StoreUrl(baseUrl, BlobAddress(blob.sha256)));
     if (response.status != 200 || response.body.size() != blob.size || Sha256Hex(response.body) != blob.sha256) {
         GiveUp("the chunk index is not the one the release names");
     }
-    ChunkIndex index = ParseChunkIndex(response.body);
+    return std::move(response.body);
+}
+
+// The index in the bytes, when it is an index of this very file cut with this launcher's chunking.
+ChunkIndex IndexOfFile(const std::string& bytes, const ReleaseFile& file) {
+    ChunkIndex index = ParseChunkIndex(bytes);
     if (index.chunking != ChunkingParameters{} || index.fileSize != file.size || index.fileSha256 != file.sha256) {
         GiveUp("the chunk index describes another file");
     }
@@ -63,7 +66,7 @@ DWORD ReadSome(HANDLE file, const std::wstring& path, const TransferBuffer& buff
 // The old copy cut and hashed as the publisher cut the new file; each piece read is counted.
 ChunkIndex IndexOldCopy(HANDLE file, const std::wstring& path, const TransferBuffer& buffer,
                         const std::atomic<bool>& stop, std::atomic<std::uint64_t>& counted) {
-    ChunkIndexer indexer;
+    ChunkIndexer indexer(ChunkIndexer::FileDigest::Skip);
     for (;;) {
         if (stop.load()) throw Cancelled();
         const DWORD read = ReadSome(file, path, buffer, TransferBuffer::size());
@@ -93,76 +96,112 @@ std::string DigestOfOldBytes(HANDLE file, const std::wstring& path, const Transf
     return hasher.Finish();
 }
 
-// The length of the longest run of whole chunks at the start of the file whose bytes are the index's
-// chunks: what a stopped rebuild had written in order. 0 when there is no file.
-std::uint64_t CheckedPrefix(const std::wstring& path, const ChunkIndex& target, const TransferBuffer& buffer,
-                            const std::atomic<bool>& stop) {
+// The file a rebuild writes into, at the new file's size: what a stopped rebuild left in it stays.
+bool PrepareBuilding(const std::wstring& path, std::uint64_t size) {
+    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return file && SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
+}
+
+// Which chunks of the index a stopped rebuild left in place in the file, each checked by its digest.
+// None when there is no file.
+std::vector<bool> ChunksInPlace(const std::wstring& path, const ChunkIndex& target, const TransferBuffer& buffer,
+                                const std::atomic<bool>& stop) {
+    std::vector<bool> inPlace(target.chunks.size(), false);
     const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return 0;
-    const std::uint64_t size = FileSizeOf(path);
-    std::uint64_t prefix = 0;
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return inPlace;
     Sha256Hasher hasher;
-    for (const IndexedChunk& chunk : target.chunks) {
+    for (std::size_t i = 0; i < target.chunks.size(); ++i) {
         if (stop.load()) throw Cancelled();
-        if (size - prefix < chunk.length) break;
-        for (std::uint64_t left = chunk.length; left > 0;) {
+        for (std::uint64_t left = target.chunks[i].length; left > 0;) {
             const DWORD read = ReadSome(file.get(), path, buffer, left);
-            if (read == 0) return prefix;
+            if (read == 0) return inPlace;
             hasher.Add(buffer.data(), read);
             left -= read;
         }
-        if (hasher.Finish() != chunk.sha256) break;
-        prefix += chunk.length;
+        inPlace[i] = hasher.Finish() == target.chunks[i].sha256;
     }
-    return prefix;
+    return inPlace;
 }
 
-// The steps of the plan past the first `kept` bytes of the new file.
-DeltaPlan Remaining(const DeltaPlan& plan, std::uint64_t kept) {
-    DeltaPlan rest;
-    std::uint64_t position = 0;
+// The pieces of the plan that write chunks not yet in place, each at its offset in the new file; the
+// pieces of a step that continue one another stay one.
+std::vector<PlacedStep> StepsToWrite(const DeltaPlan& plan, const ChunkIndex& target,
+                                     const std::vector<bool>& inPlace) {
+    std::vector<PlacedStep> steps;
+    std::uint64_t at = 0;   // where the step starts in the new file
+    std::size_t chunk = 0;  // the first chunk the step writes
     for (const DeltaStep& step : plan.steps) {
-        const std::uint64_t end = position + step.length;
-        if (end > kept) {
-            const std::uint64_t skipped = kept > position ? kept - position : 0;
-            rest.steps.push_back({step.source, step.from + skipped, step.length - skipped});
-            if (step.source == DeltaStep::Source::Remote) {
-                rest.fetchBytes += step.length - skipped;
-                ++rest.ranges;
+        for (std::uint64_t done = 0; done < step.length; done += target.chunks[chunk++].length) {
+            if (chunk == target.chunks.size()) GiveUp("the plan does not follow the index");
+            if (inPlace[chunk]) continue;
+            const std::uint32_t length = target.chunks[chunk].length;
+            if (!steps.empty()) {
+                PlacedStep& last = steps.back();
+                if (last.step.source == step.source && last.at + last.step.length == at + done &&
+                    last.step.from + last.step.length == step.from + done) {
+                    last.step.length += length;
+                    continue;
+                }
             }
+            steps.push_back({{step.source, step.from + done, length}, at + done});
         }
-        position = end;
+        at += step.length;
     }
-    return rest;
+    return steps;
 }
 
 }  // namespace
 
-DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, UpdateProgress& progress,
+void FetchIndexesToKeep(const std::string& baseUrl, const KeptChunkIndexes& kept,
+                        const std::vector<const ReleaseFile*>& files, const std::atomic<bool>& stop) {
+    std::optional<HttpSession> session;
+    for (const ReleaseFile* file : files) {
+        if (stop.load()) return;
+        if (!file->chunks || file->size < keptIndexMinFileSize || kept.Blob(file->sha256, *file->chunks)) continue;
+        try {
+            if (!session) session.emplace();
+            const std::string bytes = FetchIndexBytes(*session, baseUrl, *file->chunks);
+            IndexOfFile(bytes, *file);
+            kept.Keep(*file, bytes);
+        } catch (const std::exception&) {
+            // The next update cuts the old copy instead.
+        }
+    }
+}
+
+DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, KeptChunkIndexes kept, UpdateProgress& progress,
                        const std::atomic<bool>& stop, std::uint64_t limitBytesPerSecond)
-    : baseUrl_(std::move(baseUrl)), downloadsDir_(std::move(downloadsDir)), progress_(progress), stop_(stop) {
+    : baseUrl_(std::move(baseUrl)),
+      downloadsDir_(std::move(downloadsDir)),
+      kept_(std::move(kept)),
+      progress_(progress),
+      stop_(stop) {
     if (limitBytesPerSecond != 0) budget_ = std::make_unique<DownloadBudget>(limitBytesPerSecond);
 }
 
-void DeltaStage::ForEachWork(const std::function<void(HttpSession&, const TransferBuffer&, Work&)>& job) {
+void DeltaStage::ForEach(std::size_t count,
+                         const std::function<void(HttpSession&, const TransferBuffer&, std::size_t)>& job) {
     std::atomic<std::size_t> next{0};
     const auto worker = [&] {
         try {
             HttpSession session;
             const TransferBuffer buffer;
-            for (std::size_t i = next++; i < work_.size() && !stop_.load(); i = next++) job(session, buffer, work_[i]);
+            for (std::size_t i = next++; i < count && !stop_.load(); i = next++) job(session, buffer, i);
         } catch (const std::exception&) {
             // A stop, or a worker that cannot start: what it would have taken goes to the others, or
             // is fetched whole.
         }
     };
     std::vector<std::thread> workers;
-    const unsigned count = DownloadWorkerCount(work_.size(), std::thread::hardware_concurrency());
+    const unsigned workerCount = DownloadWorkerCount(count, std::thread::hardware_concurrency());
     try {
-        for (unsigned i = 0; i < count; ++i) workers.emplace_back(worker);
+        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back(worker);
     } catch (const std::exception&) {
-        // Fewer workers: the ones started take every file.
+        // Fewer workers: the ones started take every piece.
     }
     for (std::thread& thread : workers) thread.join();
     if (stop_.load()) throw Cancelled();
@@ -170,24 +209,23 @@ void DeltaStage::ForEachWork(const std::function<void(HttpSession&, const Transf
 
 void DeltaStage::Plan(std::vector<DeltaCandidate> candidates) {
     work_.clear();
-    for (DeltaCandidate& candidate : candidates) work_.push_back({std::move(candidate), std::nullopt, false});
-    ForEachWork(
-        [this](HttpSession& session, const TransferBuffer& buffer, Work& work) { PlanFile(session, buffer, work); });
+    for (DeltaCandidate& candidate : candidates) work_.emplace_back().candidate = std::move(candidate);
+    ForEach(work_.size(), [this](HttpSession& session, const TransferBuffer& buffer, std::size_t i) {
+        PlanFile(session, buffer, work_[i]);
+    });
 }
 
 std::map<std::string, std::uint64_t> DeltaStage::Planned() const {
     std::map<std::string, std::uint64_t> planned;
     for (const Work& work : work_) {
-        if (work.plan) planned.emplace(work.candidate.file->sha256, work.candidate.file->size);
+        if (work.planned) planned.emplace(work.candidate.file->sha256, work.candidate.file->size);
     }
     return planned;
 }
 
 std::uint64_t DeltaStage::bytesToFetch() const {
     std::uint64_t bytes = 0;
-    for (const Work& work : work_) {
-        if (work.plan) bytes += work.plan->fetchBytes;
-    }
+    for (const Work& work : work_) bytes += work.fetchBytes;
     return bytes;
 }
 
@@ -198,18 +236,46 @@ std::wstring DeltaStage::BuildingPath(const ReleaseFile& file) const {
 std::uint64_t DeltaStage::indexBytes() const {
     std::uint64_t bytes = 0;
     for (const Work& work : work_) {
-        if (work.plan) bytes += work.candidate.file->chunks->size;
+        if (work.planned && work.indexFetched) bytes += work.candidate.file->chunks->size;
     }
     return bytes;
 }
 
+// Each file's pieces are tasks of one queue, in file order, so that copies from the old copy and
+// fetches run side by side; the worker that writes a file's last piece checks the file.
 std::map<std::string, std::uint64_t> DeltaStage::Rebuild() {
-    ForEachWork([this](HttpSession& session, const TransferBuffer& buffer, Work& work) {
-        if (work.plan) RebuildFile(session, buffer, work);
+    std::vector<Rebuilding> states(work_.size());
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;  // work, step (none: only the check)
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+        const Work& work = work_[i];
+        if (!work.planned) continue;
+        if (!PrepareBuilding(BuildingPath(*work.candidate.file), work.candidate.file->size)) states[i].failed = true;
+        states[i].pending = std::max<std::size_t>(1, work.steps.size());
+        states[i].written = std::make_unique<std::atomic<bool>[]>(work.steps.size());
+        if (work.steps.empty()) tasks.emplace_back(i, SIZE_MAX);
+        for (std::size_t step = 0; step < work.steps.size(); ++step) tasks.emplace_back(i, step);
+    }
+    ForEach(tasks.size(), [&](HttpSession& session, const TransferBuffer& buffer, std::size_t task) {
+        const auto [i, step] = tasks[task];
+        Rebuilding& state = states[i];
+        if (step != SIZE_MAX && !state.failed.load()) {
+            try {
+                WriteStep(session, buffer, work_[i], work_[i].steps[step], state);
+                state.written[step] = true;
+                if (std::unique_lock<std::mutex> hashing(state.hashing, std::try_to_lock); hashing) {
+                    HashWritten(buffer, work_[i], state);
+                }
+            } catch (const Cancelled&) {
+                throw;  // what was written stays for the next run, which keeps the chunks that check out
+            } catch (const std::exception&) {
+                state.failed = true;
+            }
+        }
+        if (--state.pending == 0) FinishFile(buffer, work_[i], state);
     });
     std::map<std::string, std::uint64_t> whole;
     for (const Work& work : work_) {
-        if (work.plan && !work.rebuilt) whole.emplace(work.candidate.file->sha256, work.candidate.file->size);
+        if (work.planned && !work.rebuilt) whole.emplace(work.candidate.file->sha256, work.candidate.file->size);
     }
     return whole;
 }
@@ -217,9 +283,9 @@ std::map<std::string, std::uint64_t> DeltaStage::Rebuild() {
 void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Work& work) {
     const ReleaseFile& file = *work.candidate.file;
     try {
-        const ChunkIndex target = FetchIndex(session, baseUrl_, file);
+        const ChunkIndex target = TargetIndex(session, work);
         const UniqueHandle old = OpenOldCopy(work.candidate.oldCopy);
-        const ChunkIndex oldIndex = IndexOldCopy(old.get(), work.candidate.oldCopy, buffer, stop_, progress_.bytesDone);
+        const ChunkIndex oldIndex = OldCopyIndex(work.candidate, old.get(), buffer);
         const DeltaPlan plan = PlanDelta(oldIndex, target, [&](std::uint64_t offset, std::uint32_t length) {
             return DigestOfOldBytes(old.get(), work.candidate.oldCopy, buffer, offset, length);
         });
@@ -228,8 +294,11 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
         // A link planted in the store is never written through: such a file is fetched whole.
         const std::wstring building = BuildingPath(file);
         if (IsLink(building, GetFileAttributesW(building.c_str()))) return;
-        work.kept = CheckedPrefix(building, target, buffer, stop_);
-        work.plan = Remaining(plan, work.kept);
+        work.steps = StepsToWrite(plan, target, ChunksInPlace(building, target, buffer, stop_));
+        for (const PlacedStep& placed : work.steps) {
+            if (placed.step.source == DeltaStep::Source::Remote) work.fetchBytes += placed.step.length;
+        }
+        work.planned = true;
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception&) {
@@ -238,75 +307,117 @@ void DeltaStage::PlanFile(HttpSession& session, const TransferBuffer& buffer, Wo
     ++progress_.filesDone;
 }
 
-// The new file is written in order into "<digest>.tmp", checked, and renamed to the complete blob's
-// name, so the download stage never sees a rebuild that did not check out.
-void DeltaStage::RebuildFile(HttpSession& session, const TransferBuffer& buffer, Work& work) {
+ChunkIndex DeltaStage::TargetIndex(HttpSession& session, Work& work) const {
     const ReleaseFile& file = *work.candidate.file;
-    const std::wstring complete = JoinPath(downloadsDir_, Utf8ToWide(file.sha256));
+    if (const std::optional<std::string> kept = kept_.Blob(file.sha256, *file.chunks)) return IndexOfFile(*kept, file);
+    const std::string bytes = FetchIndexBytes(session, baseUrl_, *file.chunks);
+    work.indexFetched = true;
+    ChunkIndex index = IndexOfFile(bytes, file);
+    kept_.Keep(file, bytes);
+    return index;
+}
+
+ChunkIndex DeltaStage::OldCopyIndex(const DeltaCandidate& candidate, HANDLE old, const TransferBuffer& buffer) const {
+    if (!candidate.oldSha256.empty()) {
+        const std::uint64_t size = FileSizeOf(candidate.oldCopy);
+        if (std::optional<ChunkIndex> kept = kept_.OfFile(candidate.oldSha256, size)) {
+            progress_.bytesDone += size;
+            return std::move(*kept);
+        }
+    }
+    return IndexOldCopy(old, candidate.oldCopy, buffer, stop_, progress_.bytesDone);
+}
+
+void DeltaStage::WriteStep(HttpSession& session, const TransferBuffer& buffer, const Work& work,
+                           const PlacedStep& placed, Rebuilding& state) {
+    const ReleaseFile& file = *work.candidate.file;
     const std::wstring building = BuildingPath(file);
-    std::uint64_t fetched = 0;  // counted into the progress as it arrives
+    const DeltaStep& step = placed.step;
+    if (step.source == DeltaStep::Source::Remote) {
+        // The download's speed limit holds here too; a range whose server stalls gives the file up to
+        // the whole-file download, which resumes stalled ranges.
+        RangeWatch watch;
+        watch.idleLimitMs = stallLimits.idleMs;
+        if (budget_) watch.largestRead = budget_->LargestRead();
+        watch.received = [this](std::size_t bytes) {
+            if (budget_) budget_->Spend(bytes);
+            return true;
+        };
+        const auto received = [&](std::span<const unsigned char> block) {
+            state.fetched += block.size();
+            progress_.bytesDone += block.size();
+        };
+        DownloadRange(session, StoreUrl(baseUrl_, BlobAddress(file.sha256)), building, step.from,
+                      step.from + step.length - 1, file.size, &stop_, received, buffer, watch);
+        return;
+    }
+    const std::wstring& oldPath = work.candidate.oldCopy;
+    const UniqueHandle old = OpenOldCopy(oldPath);
+    const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
+    SeekTo(old.get(), oldPath, step.from);
+    SeekTo(out.get(), building, placed.at);
+    for (std::uint64_t left = step.length; left > 0;) {
+        if (stop_.load()) throw Cancelled();
+        const DWORD read = ReadSome(old.get(), oldPath, buffer, left);
+        if (read == 0) GiveUp("the old copy changed since it was planned");
+        WriteAll(out.get(), buffer.data(), read, "写入失败（磁盘已满？）" + WideToUtf8(building));
+        left -= read;
+    }
+}
+
+void DeltaStage::HashWritten(const TransferBuffer& buffer, const Work& work, Rebuilding& state) const {
+    const std::wstring building = BuildingPath(*work.candidate.file);
+    for (;;) {
+        while (state.firstUnwritten < work.steps.size() && state.written[state.firstUnwritten].load()) {
+            ++state.firstUnwritten;
+        }
+        const std::uint64_t writtenTo =
+            state.firstUnwritten < work.steps.size() ? work.steps[state.firstUnwritten].at : work.candidate.file->size;
+        if (writtenTo <= state.hashedTo) return;
+        if (!state.reader) {
+            state.reader.reset(CreateFileW(building.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            if (!state.reader) ThrowLastError("读取失败 " + WideToUtf8(building));
+            SeekTo(state.reader.get(), building, state.hashedTo);
+        }
+        while (state.hashedTo < writtenTo) {
+            if (stop_.load()) throw Cancelled();
+            const DWORD read = ReadSome(state.reader.get(), building, buffer, writtenTo - state.hashedTo);
+            if (read == 0) GiveUp("the rebuilt file ends early");
+            state.hasher.Add(buffer.data(), read);
+            state.hashedTo += read;
+        }
+    }
+}
+
+// The file is written as "<digest>.tmp" and renamed to the complete blob's name once checked, so the
+// download stage never sees a rebuild that did not check out.
+void DeltaStage::FinishFile(const TransferBuffer& buffer, Work& work, Rebuilding& state) {
+    const ReleaseFile& file = *work.candidate.file;
+    const std::wstring building = BuildingPath(file);
     try {
-        Assemble(session, buffer, work, building, fetched);
+        if (state.failed.load()) GiveUp("a piece could not be written");
+        // Every other worker is done with the file: each hashes before it counts its piece done.
+        HashWritten(buffer, work, state);
+        state.reader.reset();  // before the file is renamed
+        if (state.hashedTo != file.size || state.hasher.Finish() != file.sha256) {
+            GiveUp("the rebuilt file does not match its digest");
+        }
+        const std::wstring complete = JoinPath(downloadsDir_, Utf8ToWide(file.sha256));
         if (!MoveFileExW(building.c_str(), complete.c_str(), MOVEFILE_REPLACE_EXISTING)) GiveUp("cannot keep it");
         work.rebuilt = true;
         ++progress_.filesDone;
     } catch (const Cancelled&) {
-        // What was written stays for the next run, which keeps the chunks that check out.
-        progress_.bytesDone -= fetched;
         throw;
     } catch (const std::exception&) {
         // Fetched whole instead, which the whole-file download counts.
-        progress_.bytesDone -= fetched;
-        progress_.bytesTotal -= work.plan->fetchBytes;
+        progress_.bytesDone -= state.fetched.load();
+        progress_.bytesTotal -= work.fetchBytes;
+        state.reader.reset();
         DeleteFileW(building.c_str());
     }
-}
-
-void DeltaStage::Assemble(HttpSession& session, const TransferBuffer& buffer, const Work& work,
-                          const std::wstring& building, std::uint64_t& fetched) {
-    const ReleaseFile& file = *work.candidate.file;
-    const std::wstring& oldPath = work.candidate.oldCopy;
-    const UniqueHandle old = OpenOldCopy(oldPath);
-    const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
-    SeekTo(out.get(), building, work.kept);
-    if (!SetEndOfFile(out.get())) ThrowLastError("无法写入 " + WideToUtf8(building));
-    const std::string url = StoreUrl(baseUrl_, BlobAddress(file.sha256));
-    // The download's speed limit holds here too; a range whose server stalls gives the file up to the
-    // whole-file download, which resumes stalled ranges.
-    RangeWatch watch;
-    watch.idleLimitMs = stallLimits.idleMs;
-    if (budget_) watch.largestRead = budget_->LargestRead();
-    watch.received = [this](std::size_t bytes) {
-        if (budget_) budget_->Spend(bytes);
-        return true;
-    };
-    std::uint64_t position = work.kept;  // in the new file; each step continues it
-    for (const DeltaStep& step : work.plan->steps) {
-        if (stop_.load()) throw Cancelled();
-        if (step.source == DeltaStep::Source::Remote) {
-            const auto received = [&](std::span<const unsigned char> block) {
-                fetched += block.size();
-                progress_.bytesDone += block.size();
-            };
-            DownloadRange(session, url, out.get(), building, step.from, step.from + step.length - 1, file.size, &stop_,
-                          received, buffer, watch);
-        } else {
-            SeekTo(old.get(), oldPath, step.from);
-            SeekTo(out.get(), building, position);
-            for (std::uint64_t left = step.length; left > 0;) {
-                const DWORD read = ReadSome(old.get(), oldPath, buffer, left);
-                if (read == 0) GiveUp("the old copy changed since it was planned");
-                WriteAll(out.get(), buffer.data(), read, "写入失败（磁盘已满？）" + WideToUtf8(building));
-                left -= read;
-            }
-        }
-        position += step.length;
-    }
-    SeekTo(out.get(), building, 0);
-    const std::string digest = FileHasher({buffer.data(), buffer.size()}).HashOpenFile(out.get(), building, &stop_);
-    if (digest != file.sha256) GiveUp("the rebuilt file does not match its digest");
 }
 
 }  // namespace vk

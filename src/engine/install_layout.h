@@ -21,6 +21,8 @@ inline constexpr wchar_t kSeenSequencesFile[] = L"sequences.json";
 
 // The download store's folder inside the metadata folder.
 inline constexpr wchar_t kDownloadsFolder[] = L"downloads";
+// The folder of the chunk indexes kept for large installed files (engine/kept_chunk_indexes.h).
+inline constexpr wchar_t kChunkIndexesFolder[] = L"chunk-indexes";
 
 // The game's user-data folders, at any depth and in any letter case: never listed, never cleaned.
 inline constexpr wchar_t kSavedFolderName[] = L"Saved";

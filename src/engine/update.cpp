@@ -119,25 +119,33 @@ private:
 };
 
 // The old copy of a file: the file at its path, or else a file the record says had the same content (a
-// renamed file); never one reached through a link. Empty when there is none.
-std::wstring OldCopyOf(const Updater& updater, const ReleaseFile& file,
-                       const std::multimap<std::string, std::string>& recordedByDigest) {
-    const auto usable = [&](const std::string& path) {
-        return LinkedComponent(updater.installDir, DiskPathOf(path)).empty() &&
-               IsRegularFile(JoinPath(updater.installDir, DiskPathOf(path)));
+// renamed file); never one reached through a link. Empty when there is none. Its content is what the
+// record names when its size is the recorded one and nothing has been found wrong with it.
+DeltaCandidate OldCopyOf(const Updater& updater, const ReleaseFile& file, const InstalledState& record,
+                         const std::multimap<std::string, std::string>& recordedByDigest, bool inDoubt) {
+    const auto usable = [&](const std::string& path) -> std::optional<DeltaCandidate> {
+        const std::wstring disk = JoinPath(updater.installDir, DiskPathOf(path));
+        if (!LinkedComponent(updater.installDir, DiskPathOf(path)).empty() || !IsRegularFile(disk)) return {};
+        DeltaCandidate candidate{&file, disk, {}};
+        const InstalledFile* recorded = record.files.Find(path);
+        if (!inDoubt && recorded != nullptr && recorded->size == FileSizeOf(disk))
+            candidate.oldSha256 = recorded->sha256;
+        return candidate;
     };
-    if (usable(file.path)) return updater.InstallPathOf(file);
+    if (auto candidate = usable(file.path)) return *candidate;
     const auto [first, end] = recordedByDigest.equal_range(file.sha256);
     for (auto it = first; it != end; ++it) {
-        if (usable(it->second)) return JoinPath(updater.installDir, DiskPathOf(it->second));
+        if (auto candidate = usable(it->second)) return *candidate;
     }
     return {};
 }
 
 // Each needed file whose entry names a chunk index and that has an old copy, once per digest; a blob
 // already complete or partly downloaded in the store is left to the download stage, which resumes it.
+// inDoubt: the old copies may not hold what the record says (the installation was checked by content,
+// and a file at a needed path failed it).
 std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::vector<const ReleaseFile*>& needed,
-                                            const InstalledState& record, const std::wstring& downloads) {
+                                            const InstalledState& record, const std::wstring& downloads, bool inDoubt) {
     std::multimap<std::string, std::string> recordedByDigest;
     for (const auto& [path, file] : record.files) recordedByDigest.emplace(file.sha256, path);
     std::vector<DeltaCandidate> candidates;
@@ -146,10 +154,10 @@ std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::v
         if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
         const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
         if (IsRegularFile(stored) || IsRegularFile(stored + L".part")) continue;
-        std::wstring oldCopy = OldCopyOf(updater, *file, recordedByDigest);
-        if (oldCopy.empty()) continue;
+        DeltaCandidate candidate = OldCopyOf(updater, *file, record, recordedByDigest, inDoubt);
+        if (candidate.oldCopy.empty()) continue;
         digests.insert(file->sha256);
-        candidates.push_back({file, std::move(oldCopy)});
+        candidates.push_back(std::move(candidate));
     }
     return candidates;
 }
@@ -180,7 +188,7 @@ public:
         CheckInstalledFiles();
         std::map<std::string, std::uint64_t> blobs = BlobsOf(needed_);
         // Changed files with a chunk index and an old copy are rebuilt from it; the rest comes whole.
-        DeltaStage delta(updater_.baseUrl, downloads, progress_, stop_, updater_.downloadLimitKiB * 1024);
+        DeltaStage delta(updater_.baseUrl, downloads, kept_, progress_, stop_, updater_.downloadLimitKiB * 1024);
         PlanDeltas(delta, downloads);
         const std::map<std::string, std::uint64_t> rebuilt = delta.Planned();
         for (const auto& [sha256, size] : rebuilt) blobs.erase(sha256);
@@ -206,6 +214,7 @@ public:
         }
         // An update that changed nothing leaves the record as it was: it is large for a large game.
         if (recordRewritten_ || recordChanged_) SaveRecord();
+        KeepIndexesOfRecord();
         if (LinkedComponent(updater_.installDir, StoreFolder()).empty()) EmptyDownloadStore(downloads);
         progress_.phase = UpdatePhase::Idle;
     }
@@ -281,7 +290,7 @@ private:
     }
 
     void PlanDeltas(DeltaStage& delta, const std::wstring& downloads) {
-        std::vector<DeltaCandidate> candidates = DeltaCandidates(updater_, needed_, installed_, downloads);
+        std::vector<DeltaCandidate> candidates = DeltaCandidates(updater_, needed_, installed_, downloads, deep_);
         if (candidates.empty()) return;
         // Planning reads the old copies, as checking does.
         std::uint64_t total = 0;
@@ -343,6 +352,14 @@ private:
         if (!added && entry->sha256 == file.sha256 && entry->size == file.size) return;
         *entry = {file.sha256, file.size};
         recordChanged_ = true;
+    }
+
+    // The kept chunk indexes follow the installation: those it lacks are fetched, the rest removed.
+    void KeepIndexesOfRecord() const {
+        FetchIndexesToKeep(updater_.baseUrl, kept_, needed_, stop_);
+        std::set<std::string> digests;
+        for (const auto& [path, file] : installed_.files) digests.insert(file.sha256);
+        kept_.KeepOnly(digests);
     }
 
     void SaveRecord() {
@@ -429,6 +446,7 @@ private:
     std::vector<const ReleaseFile*> wanted_;
     std::vector<const ReleaseFile*> needed_;
     InstalledState installed_;
+    const KeptChunkIndexes kept_{updater_.installDir};
     bool recordChanged_ = false;  // the record differs from installed.json as read
     bool recordRewritten_ = false;
     bool deep_ = false;
@@ -463,8 +481,8 @@ DeltaEstimate Updater::PlanDeltas(const RemoteRelease& release, const InstalledS
     const std::wstring downloads = JoinPath(installDir, StoreFolder());
     UpdateProgress progress;
     const std::atomic<bool> never{false};
-    DeltaStage stage(baseUrl, downloads, progress, never);
-    stage.Plan(DeltaCandidates(*this, NeededByRecord(*this, release, installed), installed, downloads));
+    DeltaStage stage(baseUrl, downloads, KeptChunkIndexes(installDir), progress, never);
+    stage.Plan(DeltaCandidates(*this, NeededByRecord(*this, release, installed), installed, downloads, false));
     DeltaEstimate estimate;
     for (const auto& [sha256, size] : stage.Planned()) {
         ++estimate.files;

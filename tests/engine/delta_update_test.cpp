@@ -9,7 +9,9 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/chunk_index_portable.h"
 #include "engine/install_scan.h"
+#include "engine/kept_chunk_indexes.h"
 #include "engine/updater.h"
 #include "infra/files.h"
 #include "infra/http.h"
@@ -18,6 +20,7 @@
 #include "infra/text.h"
 #include "support/failure.h"
 #include "support/links.h"
+#include "support/scoped_override.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 #include "support/test_release.h"
@@ -113,6 +116,10 @@ protected:
 
     static std::string WholeRange(const ReleaseFile& file) { return "bytes=0-" + std::to_string(file.size - 1); }
 
+    std::wstring KeptIndexPath(const ReleaseFile& file) const {
+        return install_ + L"\\.vklauncher\\chunk-indexes\\" + Utf8ToWide(file.sha256);
+    }
+
     test::TempDir dir_;
     const std::wstring install_ = dir_ / L"Velkar Game";
     std::string store_;
@@ -184,6 +191,25 @@ TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksItHadWritten) {
         ASSERT_EQ(range.range.rfind("bytes=", 0), 0u) << range.range;
         EXPECT_GE(std::stoull(range.range.substr(6)), kMiB * 2) << range.range;
     }
+}
+
+// Pieces are written by several workers at once, so a stop can leave any of them in place.
+TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksInPlaceAnywhereInTheFile) {
+    Install("v1");
+    const ReleaseFile v2 = Pak(At("v2").FetchRelease());
+    // The new file past its first 2 MiB, before them bytes that are not its own.
+    const std::string built = Built(L"delta-v2");
+    const std::wstring store = install_ + L"\\.vklauncher\\downloads";
+    CreateDirectories(store);
+    WriteFileAtomic(store + L"\\" + Utf8ToWide(v2.sha256) + L".tmp",
+                    std::string(kMiB * 2, 'x') + built.substr(kMiB * 2));
+    Install("v2");
+    EXPECT_EQ(Installed(), built);
+    // Only the range of the edit before them is fetched.
+    const std::vector<Logged> ranges = Requests(v2.sha256);
+    ASSERT_EQ(ranges.size(), 1u);
+    ASSERT_EQ(ranges[0].range.rfind("bytes=", 0), 0u) << ranges[0].range;
+    EXPECT_LT(std::stoull(ranges[0].range.substr(6)), kMiB * 2) << ranges[0].range;
 }
 
 TEST_F(DeltaUpdate, ALinkWhereTheRebuildWouldBeWrittenSendsTheFileWhole) {
@@ -269,6 +295,56 @@ TEST_F(DeltaUpdate, AChangedBlobFailsTheUpdateAndKeepsTheOldFile) {
     const std::vector<Logged> requests = Requests(Pak(v2).sha256);
     EXPECT_GE(requests.size(), 2u);
     EXPECT_EQ(requests.back().range, WholeRange(Pak(v2)));
+}
+
+// The package (5 MiB) is large enough to keep its index; the movie (2 MiB) is not.
+constexpr std::uint64_t kKeptFromSize = 4 * kMiB;
+
+TEST_F(DeltaUpdate, ALargeFileKeepsItsIndexForTheNextUpdateAndItsRepairs) {
+    const test::ScopedOverride keepFrom(keptIndexMinFileSize, kKeptFromSize);
+    const RemoteRelease first = Install("v1");
+    const ReleaseFile& v1 = Pak(first);
+    // The whole-file install fetches the package's index once, to keep; the movie's is not wanted.
+    EXPECT_EQ(Requests(v1.chunks->sha256).size(), 1u);
+    EXPECT_EQ(ReadWholeFile(KeptIndexPath(v1)).size(), v1.chunks->size);
+    EXPECT_TRUE(Requests(Entry(first, kMovieV1).chunks->sha256).empty());
+
+    const ReleaseFile v2 = Pak(Install("v2"));
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    EXPECT_EQ(Requests(v2.chunks->sha256).size(), 1u);
+    // Only the indexes of installed files stay.
+    EXPECT_FALSE(IsRegularFile(KeptIndexPath(v1)));
+    const std::string kept = ReadWholeFile(KeptIndexPath(v2));
+    EXPECT_EQ(ParseChunkIndex(kept).fileSha256, v2.sha256);
+
+    // A repair cuts the damaged copy, whatever is kept for it, and fetches no index.
+    std::string bytes = Installed();
+    bytes[kMiB * 2] = static_cast<char>(bytes[kMiB * 2] ^ 1);
+    WriteFileAtomic(JoinPath(install_, DiskPathOf(kPak)), bytes);
+    const std::size_t before = Requests(v2.sha256).size();
+    Install("v2", "", true);
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    EXPECT_EQ(Requests(v2.chunks->sha256).size(), 1u);
+    const std::vector<Logged> requests = Requests(v2.sha256);
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(requests.back().status, "206");
+    EXPECT_LE(requests.back().bytes, 128u * 1024);
+}
+
+// A kept index says what the old copy held when it was installed. A copy changed since, with its size
+// kept, is planned from it as if unchanged: the rebuilt file fails its digest and the blob comes whole.
+TEST_F(DeltaUpdate, AnOldCopyChangedBehindItsKeptIndexGetsTheWholeBlob) {
+    const test::ScopedOverride keepFrom(keptIndexMinFileSize, kKeptFromSize);
+    Install("v1");
+    std::string bytes = Installed();
+    bytes[kMiB / 2] = static_cast<char>(bytes[kMiB / 2] ^ 1);  // before the first edit
+    WriteFileAtomic(JoinPath(install_, DiskPathOf(kPak)), bytes);
+    const ReleaseFile v2 = Pak(Install("v2"));
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
+    const std::vector<Logged> requests = Requests(v2.sha256);
+    ASSERT_GE(requests.size(), 2u);
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i) EXPECT_NE(requests[i].range, WholeRange(v2));
+    EXPECT_EQ(requests.back().range, WholeRange(v2));
 }
 
 }  // namespace
