@@ -138,14 +138,18 @@ std::wstring OldCopyOf(const Updater& updater, const ReleaseFile& file,
 // already complete or partly downloaded in the store is left to the download stage, which resumes it.
 std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::vector<const ReleaseFile*>& needed,
                                             const InstalledState& record, const std::wstring& downloads) {
+    // The record by digest is made for the first candidate: for a large game it takes more memory
+    // than the record itself, and an update with nothing to rebuild needs none.
     std::multimap<std::string, std::string> recordedByDigest;
-    for (const auto& [path, file] : record.files) recordedByDigest.emplace(file.sha256, path);
     std::vector<DeltaCandidate> candidates;
     std::set<std::string> digests;
     for (const ReleaseFile* file : needed) {
         if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
         const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
         if (IsRegularFile(stored) || IsRegularFile(stored + L".part")) continue;
+        if (recordedByDigest.empty()) {
+            for (const auto& [path, recorded] : record.files) recordedByDigest.emplace(recorded.sha256, path);
+        }
         std::wstring oldCopy = OldCopyOf(updater, *file, recordedByDigest);
         if (oldCopy.empty()) continue;
         digests.insert(file->sha256);
