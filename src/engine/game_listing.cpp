@@ -17,8 +17,6 @@ namespace vk {
 
 namespace {
 
-constexpr std::uint32_t kAmbiguous = UINT32_MAX;
-
 bool HasSurrogate(const std::wstring& path) {
     return std::any_of(path.begin(), path.end(), [](wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; });
 }
@@ -68,12 +66,33 @@ GameListing::GameListing(const std::wstring& installDir, const RemoteRelease& re
     const auto add = [this](const std::wstring& path, std::uint64_t size) { Add(path, size); };
     for (const std::wstring& folder : gameFolders) ListFiles(installDir, folder, add, false, &emptyFolders_);
     releasePathStarts_.push_back(releasePathText_.size());
-    if (sizes_.size() >= kAmbiguous) throw std::length_error("game listing");
-    index_.Reserve(sizes_.size());
+    Index();
+}
+
+void GameListing::Index() {
+    if (sizes_.size() >= UINT32_MAX) throw std::length_error("game listing");
+    slots_.assign(std::max<std::size_t>(sizes_.size() * 2, 16), 0);
+    ambiguous_.assign(sizes_.size(), false);
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
-        const auto [slot, added] = index_.Insert(ReleasePath(i), static_cast<std::uint32_t>(i));
-        if (!added) *slot = kAmbiguous;
+        std::uint32_t& slot = slots_[SlotOf(ReleasePath(i))];
+        if (slot == 0) {
+            slot = static_cast<std::uint32_t>(i + 1);
+        } else {
+            ambiguous_[slot - 1] = true;
+        }
     }
+}
+
+std::size_t GameListing::SlotOf(std::string_view releasePath) const {
+    for (std::size_t i = IgnoringAsciiCaseHash{}(releasePath) % slots_.size();; i = (i + 1) % slots_.size()) {
+        if (slots_[i] == 0 || EqualIgnoringAsciiCase(ReleasePath(slots_[i] - 1), releasePath)) return i;
+    }
+}
+
+std::optional<std::size_t> GameListing::OnlyFileAt(std::string_view releasePath) const {
+    const std::uint32_t slot = slots_[SlotOf(releasePath)];
+    if (slot == 0 || ambiguous_[slot - 1]) return std::nullopt;
+    return slot - 1;
 }
 
 void GameListing::Add(const std::wstring& path, std::uint64_t size) {
@@ -92,11 +111,9 @@ std::wstring GameListing::DiskPath(std::size_t i) const {
 }
 
 bool GameListing::IsPresentWithSize(const ReleaseFile& file) const {
-    const std::uint32_t* found = index_.Find(file.path);
-    if (found == nullptr || *found == kAmbiguous) {
-        return vk::IsPresentWithSize(JoinPath(installDir_, DiskPathOf(file.path)), file);
-    }
-    return sizes_[*found] == file.size;
+    const std::optional<std::size_t> listed = OnlyFileAt(file.path);
+    if (!listed) return vk::IsPresentWithSize(JoinPath(installDir_, DiskPathOf(file.path)), file);
+    return sizes_[*listed] == file.size;
 }
 
 void GameListing::RemoveEmptyFolders() const {
@@ -106,13 +123,13 @@ void GameListing::RemoveEmptyFolders() const {
     }
 }
 
-bool GameListing::Shows(std::string_view releasePath) const { return index_.Contains(releasePath); }
+bool GameListing::Shows(std::string_view releasePath) const { return slots_[SlotOf(releasePath)] != 0; }
 
 std::vector<bool> GameListing::ListedAs(const std::vector<const ReleaseFile*>& files) const {
     std::vector<bool> listed(sizes_.size());
     for (const ReleaseFile* file : files) {
-        const std::uint32_t* found = index_.Find(file->path);
-        if (found != nullptr && *found != kAmbiguous) listed[*found] = true;
+        const std::optional<std::size_t> only = OnlyFileAt(file->path);
+        if (only) listed[*only] = true;
     }
     return listed;
 }

@@ -5,6 +5,7 @@
 // for sizes and walks it for stale files, so that neither costs a query per file.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ public:
 
 private:
     void Add(const std::wstring& path, std::uint64_t size);
+    void Index();
+    // The slot of the path's first listed file, or the free one where it belongs.
+    std::size_t SlotOf(std::string_view releasePath) const;
+    // The file listed under the path; none when no file or more than one is.
+    std::optional<std::size_t> OnlyFileAt(std::string_view releasePath) const;
 
     const std::wstring installDir_;
     // The listed files by index: their release paths one after the other in one text (a large game has
@@ -71,8 +77,11 @@ private:
     // UTF-8), by index, as listed.
     std::map<std::size_t, std::wstring> namesOfTheirOwn_;
     std::vector<std::wstring> emptyFolders_;
-    // Release path (ASCII letter case ignored) -> index of the file, or kAmbiguous for two names of one path.
-    ReleasePathMap<std::uint32_t> index_;
+    // The listed files by release path (ASCII letter case ignored), in an open-addressing table that
+    // holds only an index per slot (the path is the listing's): index + 1, 0 for a free slot; never
+    // more than half full.
+    std::vector<std::uint32_t> slots_;
+    std::vector<bool> ambiguous_;  // by index: another file is listed under the same path
 };
 
 }  // namespace vk

@@ -11,6 +11,7 @@
 #include "engine/install_layout.h"
 #include "engine/links.h"
 #include "infra/files.h"
+#include "infra/handles.h"
 #include "infra/json_portable.h"
 #include "infra/json_reader_portable.h"
 #include "infra/paths.h"
@@ -55,20 +56,39 @@ std::string OptionalText(const RemoteRelease& release, const std::set<std::strin
 
 }  // namespace
 
-// One reading of the text straight into the record; any failure, of the syntax or of a member, makes
-// the whole record unreadable. The first member of each name counts, as FindField finds it; within
-// "files" a later entry for the same path replaces an earlier one.
-InstalledState ParseInstalledState(const std::string& text) {
-    JsonReader reader(text);
+namespace {
+
+// installed.json a block at a time: a large game's record is more than ten megabytes of text, which
+// need not be held while its entries are.
+class FileSource : public JsonSource {
+public:
+    explicit FileSource(HANDLE file) : file_(file) {}
+
+    std::size_t Read(char* bytes, std::size_t room) override {
+        DWORD read = 0;
+        if (!ReadFile(file_, bytes, static_cast<DWORD>(std::min<std::size_t>(room, MAXDWORD)), &read, nullptr)) {
+            throw std::runtime_error("installed.json");
+        }
+        return read;
+    }
+
+private:
+    HANDLE file_;
+};
+
+// One reading of the document straight into the record; any failure, of the syntax or of a member,
+// makes the whole record unreadable. The first member of each name counts, as FindField finds it;
+// within "files" a later entry for the same path replaces an earlier one. Each entry is an object of
+// more than 32 bytes, so a document of `bytes` bytes holds fewer than bytes / 32: the room reserved
+// for them, which only the entries read ever touch.
+InstalledState ReadInstalledState(JsonReader& reader, std::size_t bytes) {
     const auto readString = [&reader](const char* name) {
         JsonValue value = ReadJsonValue(reader);
         StringOf(&value, name);
         return std::move(value.text);
     };
     InstalledState state;
-    // Each entry is an object of more than 32 bytes: the objects of the text, at most one per 32
-    // bytes, bound the entries.
-    state.files.Reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '{'), text.size() / 32), 0);
+    state.files.Reserve(bytes / 32, bytes);
     bool buildIdRead = false;
     bool filesRead = false;
     const auto readEntry = [&](std::string_view path) {
@@ -114,6 +134,13 @@ InstalledState ParseInstalledState(const std::string& text) {
     return state;
 }
 
+}  // namespace
+
+InstalledState ParseInstalledState(const std::string& text) {
+    JsonReader reader(text);
+    return ReadInstalledState(reader, text.size());
+}
+
 std::wstring MetadataPath(const Updater& updater, const wchar_t* name) {
     return JoinPath(updater.MetadataDir(), name);
 }
@@ -147,13 +174,21 @@ std::string GroupsText(const std::set<std::string>& groups) {
 
 std::wstring Updater::MetadataDir() const { return JoinPath(installDir, kMetadataFolderName); }
 
+// A record that cannot be read means nothing is known: every file gets checked.
 InstalledState Updater::LoadInstalledState() const {
-    const std::string text = ReadWholeFile(MetadataPath(*this, kInstalledStateFile), kWholeFileLimit);
-    if (text.empty()) return {};
+    const UniqueHandle file(CreateFileW(MetadataPath(*this, kInstalledStateFile).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > kWholeFileLimit) {
+        return {};
+    }
     try {
-        return ParseInstalledState(text);
+        FileSource source(file.get());
+        JsonReader reader(source);
+        return ReadInstalledState(reader, static_cast<std::size_t>(size.QuadPart));
     } catch (const std::exception&) {
-        return {};  // an unreadable record means nothing is known: every file gets checked
+        return {};
     }
 }
 

@@ -13,12 +13,6 @@ InstalledFiles::InstalledFiles(std::initializer_list<std::pair<std::string_view,
 void InstalledFiles::Reserve(std::size_t count, std::size_t pathBytes) {
     entries_.reserve(count);
     paths_.reserve(pathBytes);
-    if (count * 2 > slots_.size()) {
-        std::size_t slots = 16;
-        while (slots < count * 2) slots *= 2;
-        slots_.assign(slots, 0);
-        Reindex();
-    }
 }
 
 std::size_t InstalledFiles::SlotOf(std::string_view path) const {

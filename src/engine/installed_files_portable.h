@@ -31,7 +31,9 @@ public:
     InstalledFiles() = default;
     InstalledFiles(std::initializer_list<std::pair<std::string_view, InstalledFile>> items);
 
-    // Room for `count` entries whose paths take `pathBytes`, without growing.
+    // Room for `count` entries whose paths take `pathBytes`, so that neither moves as entries are added.
+    // The room is only reserved: a bound far above what is added costs address space, not memory.
+    // (The index of the entries grows with them: it is touched whole.)
     void Reserve(std::size_t count, std::size_t pathBytes);
 
     std::size_t size() const { return entries_.size(); }

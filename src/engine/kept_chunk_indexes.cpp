@@ -54,10 +54,10 @@ void KeptChunkIndexes::Keep(const ReleaseFile& file, const std::string& bytes) c
     }
 }
 
-void KeptChunkIndexes::KeepOnly(const std::set<std::string>& digests) const {
+void KeptChunkIndexes::KeepOnly(const std::function<bool(const std::string& fileSha256)>& installed) const {
     if (folder_.empty()) return;
     for (const auto& [name, size] : ListStore(folder_)) {
-        if (!digests.contains(WideToUtf8(name))) DeleteFileW(JoinPath(folder_, name).c_str());
+        if (!installed(WideToUtf8(name))) DeleteFileW(JoinPath(folder_, name).c_str());
     }
 }
 

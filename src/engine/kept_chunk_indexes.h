@@ -5,8 +5,8 @@
 // index is a hint and never a gate: what it says of an old copy is proved or disproved by the rebuilt
 // file's digest, and one used as the new file's index must have the digest the release list gives it.
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "engine/chunk_index_portable.h"
@@ -30,8 +30,8 @@ public:
     // Keeps the bytes of the file's index, already checked against their digest; a file too small to
     // keep one, or a failure to write, leaves nothing kept.
     void Keep(const ReleaseFile& file, const std::string& bytes) const;
-    // Removes the indexes of files not among `digests`.
-    void KeepOnly(const std::set<std::string>& digests) const;
+    // Removes the indexes of the files for whose digest `installed` is false.
+    void KeepOnly(const std::function<bool(const std::string& fileSha256)>& installed) const;
 
 private:
     std::wstring folder_;  // empty: nothing is kept

@@ -9,6 +9,7 @@
 // problem list (the launcher) a refusal throws the player's message and the rest is passed over;
 // with one (the publisher's checks) every finding is added as a line and reading goes on.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,32 @@ struct BlobRef {
     std::uint64_t size = 0;
 };
 
+// An optional value kept on the heap, with value semantics: the room of a pointer where it is absent,
+// for a member that a hundred thousand records carry and few of them hold.
+template <class T>
+class HeapOptional {
+public:
+    HeapOptional() = default;
+    HeapOptional(std::nullopt_t) {}
+    HeapOptional(const T& value) : value_(std::make_unique<T>(value)) {}
+    HeapOptional(const std::optional<T>& value) : value_(value ? std::make_unique<T>(*value) : nullptr) {}
+    HeapOptional(const HeapOptional& other) : value_(other ? std::make_unique<T>(*other) : nullptr) {}
+    HeapOptional& operator=(const HeapOptional& other) {
+        value_ = other ? std::make_unique<T>(*other) : nullptr;
+        return *this;
+    }
+    HeapOptional(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(HeapOptional&&) noexcept = default;
+
+    explicit operator bool() const { return value_ != nullptr; }
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    void reset() { value_.reset(); }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 // One entry of the release file list.
 struct ReleaseFile {
     std::string path;    // release path with forward slashes, as written in the list
@@ -36,7 +63,7 @@ struct ReleaseFile {
     std::string group;   // optional content group; empty for the base game
     // The file's chunk index (engine/chunk_index_portable.h), a blob of its own, when the publisher
     // wrote one; a launcher without it (or that reads no indexes) fetches the file whole.
-    std::optional<BlobRef> chunks;
+    HeapOptional<BlobRef> chunks;
 };
 
 struct ReleaseList {

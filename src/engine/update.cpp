@@ -146,14 +146,18 @@ DeltaCandidate OldCopyOf(const Updater& updater, const ReleaseFile& file, const 
 // and a file at a needed path failed it).
 std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::vector<const ReleaseFile*>& needed,
                                             const InstalledState& record, const std::wstring& downloads, bool inDoubt) {
+    // The record by digest is made for the first candidate: for a large game it takes more memory
+    // than the record itself, and an update with nothing to rebuild needs none.
     std::multimap<std::string, std::string> recordedByDigest;
-    for (const auto& [path, file] : record.files) recordedByDigest.emplace(file.sha256, path);
     std::vector<DeltaCandidate> candidates;
     std::set<std::string> digests;
     for (const ReleaseFile* file : needed) {
         if (!file->chunks || file->size == 0 || digests.contains(file->sha256)) continue;
         const std::wstring stored = JoinPath(downloads, Utf8ToWide(file->sha256));
         if (IsRegularFile(stored) || IsRegularFile(stored + L".part")) continue;
+        if (recordedByDigest.empty()) {
+            for (const auto& [path, recorded] : record.files) recordedByDigest.emplace(recorded.sha256, path);
+        }
         DeltaCandidate candidate = OldCopyOf(updater, *file, record, recordedByDigest, inDoubt);
         if (candidate.oldCopy.empty()) continue;
         digests.insert(file->sha256);
@@ -357,9 +361,13 @@ private:
     // The kept chunk indexes follow the installation: those it lacks are fetched, the rest removed.
     void KeepIndexesOfRecord() const {
         FetchIndexesToKeep(updater_.baseUrl, kept_, needed_, stop_);
-        std::set<std::string> digests;
-        for (const auto& [path, file] : installed_.files) digests.insert(file.sha256);
-        kept_.KeepOnly(digests);
+        // Few files keep an index, so each is looked for through the record rather than a table made of it.
+        kept_.KeepOnly([this](const std::string& digest) {
+            for (const auto& [path, file] : installed_.files) {
+                if (file.sha256 == digest) return true;
+            }
+            return false;
+        });
     }
 
     void SaveRecord() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace vk {
@@ -12,6 +13,9 @@ namespace {
 // from exhausting the stack of a worker thread while staying far above anything the system's own
 // documents need.
 constexpr int kMaxDepth = 512;
+
+// How much of a source's document a reader asks for at a time.
+constexpr std::size_t kSourceBlock = 256 * 1024;
 
 // Offsets of a surrogate pair folded into one constant: (high - D800) * 400 + (low - DC00) + 10000.
 constexpr std::uint32_t kSurrogateOffset = 56613888;
@@ -38,7 +42,25 @@ void AppendUtf8(std::string& text, std::uint32_t cp) {
 }  // namespace
 
 void JsonReader::Fail(const char* reason) const {
-    throw std::runtime_error(std::string("JSON 格式错误：") + reason + "（位置 " + std::to_string(offset_) + "）");
+    throw std::runtime_error(std::string("JSON 格式错误：") + reason + "（位置 " + std::to_string(dropped_ + offset_) +
+                             "）");
+}
+
+bool JsonReader::Refill(std::size_t count) {
+    while (text_.size() - offset_ < count) {
+        if (source_ == nullptr) return false;
+        // Only the bytes from the offset on are still to be read: they move to the front.
+        const std::size_t held = text_.size() - offset_;
+        if (held != 0 && offset_ != 0) std::memmove(block_.data(), text_.data() + offset_, held);
+        dropped_ += offset_;
+        offset_ = 0;
+        // Room for a block beside them (a number's run may hold more than one).
+        if (block_.size() - held < kSourceBlock / 2) block_.resize(held + kSourceBlock);
+        const std::size_t read = source_->Read(block_.data() + held, block_.size() - held);
+        text_ = std::string_view(block_.data(), held + read);
+        if (read == 0) source_ = nullptr;
+    }
+    return true;
 }
 
 void JsonReader::SkipBlanks() {
@@ -55,6 +77,7 @@ JsonType JsonReader::Next() {
         default: break;
     }
     // The byte after a literal is left for whatever follows to judge.
+    Fill(5);  // the longest literal
     const std::string_view rest = text_.substr(offset_);
     if (rest.starts_with("true") || rest.starts_with("false")) return JsonType::Bool;
     if (rest.starts_with("null")) return JsonType::Null;
@@ -106,16 +129,16 @@ void JsonReader::ReadStringHere(std::string& text) {
     ++offset_;
     text.clear();
     for (;;) {
-        // Plain bytes up to the next quote or escape go over in one piece.
+        // Plain bytes up to the next quote or escape, or to the end of what is held, go over in one piece.
         std::size_t special = offset_;
         while (special < text_.size() && text_[special] != '"' && text_[special] != '\\') ++special;
-        if (special == text_.size()) {
-            offset_ = text_.size();
-            Fail("字符串未闭合");
-        }
         text.append(text_, offset_, special - offset_);
-        offset_ = special + 1;
-        if (text_[special] == '"') return;
+        offset_ = special;
+        if (AtEnd()) Fail("字符串未闭合");
+        const char next = text_[offset_];
+        if (next != '"' && next != '\\') continue;
+        ++offset_;
+        if (next == '"') return;
         ReadEscape(text);
     }
 }
@@ -140,14 +163,14 @@ void JsonReader::ReadEscape(std::string& text) {
 // The second unit of a pair is taken as it comes, so a bad pair still yields bytes, not a failure.
 std::uint32_t JsonReader::ReadCodePoint() {
     const std::uint32_t unit = ReadCodeUnit();
-    if (unit < 0xD800 || unit > 0xDBFF || text_.substr(offset_, 2) != "\\u") return unit;
+    if (unit < 0xD800 || unit > 0xDBFF || !Fill(2) || text_.substr(offset_, 2) != "\\u") return unit;
     offset_ += 2;
     return unit * 1024 + ReadCodeUnit() - kSurrogateOffset;
 }
 
 // Four bytes read the way the C library reads base-16 numbers: blanks, a sign and 0x pass.
 std::uint32_t JsonReader::ReadCodeUnit() {
-    if (text_.size() - offset_ < 4) Fail("\\u 不完整");
+    if (!Fill(4)) Fail("\\u 不完整");
     char digits[5] = {};
     text_.copy(digits, 4, offset_);
     offset_ += 4;
@@ -162,8 +185,14 @@ std::uint32_t JsonReader::ReadCodeUnit() {
 // The program never changes the C locale, so the decimal point is always '.'.
 double JsonReader::ReadNumber() {
     Next();
-    std::size_t end = text_.find_first_not_of("+-0123456789.eE", offset_);
-    if (end == std::string_view::npos) end = text_.size();
+    // A run that reaches the end of what is held goes on in the source's next bytes.
+    std::size_t length = 0;
+    for (;;) {
+        const std::size_t end = text_.find_first_not_of("+-0123456789.eE", offset_ + length);
+        length = (end == std::string_view::npos ? text_.size() : end) - offset_;
+        if (end != std::string_view::npos || !Fill(length + 1)) break;
+    }
+    const std::size_t end = offset_ + length;
     if (end == offset_) Fail("未知值");
     // strtod sees the run alone, or it would read on past it ("0x10" as 16). Runs are short, so
     // the copy lives on the stack.

@@ -11,10 +11,21 @@
 
 namespace vk {
 
+// Where a reader takes a document too large to hold whole: Read copies up to `room` of its next
+// bytes and tells how many, 0 at the end; a failure to read throws.
+class JsonSource {
+public:
+    virtual ~JsonSource() = default;
+    virtual std::size_t Read(char* bytes, std::size_t room) = 0;
+};
+
 class JsonReader {
 public:
     // The text must outlive the reader.
     explicit JsonReader(std::string_view text) : text_(text) {}
+    // The document as the source gives it, held a block at a time; the source must outlive the reader.
+    // Offsets in failures count from the document's first byte, as for the whole text.
+    explicit JsonReader(JsonSource& source) : source_(&source) {}
 
     // The type of the next value, after blanks; fails with "意外结束" when only blanks remain. Bytes
     // that begin no other value are a Number, which fails with "未知值" when it is read.
@@ -54,8 +65,11 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* reason) const;
-    bool AtEnd() const { return offset_ >= text_.size(); }
-    bool At(char c) const { return !AtEnd() && text_[offset_] == c; }
+    bool AtEnd() { return offset_ >= text_.size() && !Refill(1); }
+    bool At(char c) { return !AtEnd() && text_[offset_] == c; }
+    // Whether `count` bytes follow the offset, after reading on from the source when fewer are held.
+    bool Fill(std::size_t count) { return text_.size() - offset_ >= count || Refill(count); }
+    bool Refill(std::size_t count);
     void SkipBlanks();
 
     // Steps into an object or array (failing beyond the nesting bound); false when it is empty,
@@ -72,8 +86,11 @@ private:
     std::uint32_t ReadCodePoint();
     std::uint32_t ReadCodeUnit();
 
-    std::string_view text_;
+    std::string_view text_;  // the document, or the part of it held from the source
     std::size_t offset_ = 0;
+    JsonSource* source_ = nullptr;  // null once it has given its last byte
+    std::string block_;             // holds what text_ shows of the source's bytes
+    std::size_t dropped_ = 0;       // the source's bytes read and no longer held
     int depth_ = 0;        // objects and arrays open around the offset
     std::string skipped_;  // the text of skipped strings
 };

@@ -75,6 +75,21 @@ TEST_F(InstallState, InstalledJsonIsWrittenByteForByteAndReadBack) {
     }
 }
 
+// installed.json is read a block of 256 KiB at a time, not held whole.
+TEST_F(InstallState, ARecordOfManyBlocksReadsBackWholeAndCutOffReadsAsNone) {
+    InstalledState state{"b-19", {}};
+    for (std::uint64_t i = 0; i < 8000; ++i) {
+        state.files.Set("Velkar/Content/Dir" + std::to_string(i / 1000) + "/f" + std::to_string(i) + ".uasset",
+                        {i % 2 == 0 ? kDigestA : kDigestB, i});
+    }
+    updater_.SaveInstalledState(state);
+    const std::string text = ReadMeta(kInstalledStateFile);
+    ASSERT_GT(text.size(), 3u * 256 * 1024);
+    ExpectSameState(updater_.LoadInstalledState(), state, "record of many blocks");
+    WriteMeta(kInstalledStateFile, text.substr(0, text.size() - 4));
+    ExpectSameState(updater_.LoadInstalledState(), {}, "record cut off");
+}
+
 TEST_F(InstallState, PathsWithQuotesAndControlBytesRoundTrip) {
     const std::string path = "Velkar/a\"b\x01\tc\\d/\xe5\x9c\xb0\xe5\x9b\xbe.pak";
     const InstalledState state{"b\"1", {{path, {kDigestA, 42}}}};

@@ -2,15 +2,75 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
+#include "infra/json_reader_portable.h"
 #include "support/json_texts.h"
 
 namespace vk {
 namespace {
 
+// The text a few bytes at a time, as a file or a connection may give it.
+class PieceSource : public JsonSource {
+public:
+    PieceSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+
+    std::size_t Read(char* bytes, std::size_t room) override {
+        const std::size_t count = text_.copy(bytes, std::min(room, piece_), offset_);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t piece_;
+    std::size_t offset_ = 0;
+};
+
+// Every part of the model, so that two readings can be compared whole.
+std::string Dump(const JsonValue& value) {
+    std::ostringstream out;
+    out.precision(17);
+    out << static_cast<int>(value.type) << ':' << value.flag << ':' << value.number << ':' << QuoteJson(value.text);
+    for (const JsonValue& item : value.items) out << '[' << Dump(item) << ']';
+    for (const auto& [name, member] : value.members) out << '{' << QuoteJson(name) << Dump(member) << '}';
+    return out.str();
+}
+
+// The model's dump, or the text of whatever the reading threw.
+template <class Read>
+std::string ReadingOf(Read read) {
+    try {
+        return Dump(read());
+    } catch (const std::exception& e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+std::string StreamedReading(const std::string& text, std::size_t piece) {
+    return ReadingOf([&] {
+        PieceSource source(text, piece);
+        JsonReader reader(source);
+        JsonValue value = ReadJsonValue(reader);
+        reader.End();
+        return value;
+    });
+}
+
+// Whatever the whole text reads as, it reads as the same (the model, or the failure with its byte
+// offset) from a source that gives it in pieces, ending anywhere in a value.
+void ExpectSameFromPieces(const std::string& text) {
+    const std::string whole = ReadingOf([&] { return ParseJson(text); });
+    for (const std::size_t piece : {1, 2, 3, 5, 64}) {
+        EXPECT_EQ(StreamedReading(text, piece), whole) << piece << ": " << text;
+    }
+}
+
 // What a parse ends in: "ok" or the text of whatever it threw.
 std::string Outcome(const std::string& text) {
+    ExpectSameFromPieces(text);
     try {
         ParseJson(text);
         return "ok";
@@ -19,12 +79,18 @@ std::string Outcome(const std::string& text) {
     }
 }
 
+// The whole text's model, once the same is checked for a source's pieces.
+JsonValue Parsed(const std::string& text) {
+    ExpectSameFromPieces(text);
+    return ParseJson(text);
+}
+
 std::string FormatError(const char* reason, std::size_t position) {
     return std::string("JSON 格式错误：") + reason + "（位置 " + std::to_string(position) + "）";
 }
 
 TEST(ParseJson, BuildsValuesInDocumentOrder) {
-    const JsonValue root = ParseJson(" {\"z\":[1, true ,false,null,\"x\",{},[]],\r\n\t\"a\":{\"c\":-2.5e1},\"z\":0} ");
+    const JsonValue root = Parsed(" {\"z\":[1, true ,false,null,\"x\",{},[]],\r\n\t\"a\":{\"c\":-2.5e1},\"z\":0} ");
     ASSERT_EQ(root.type, JsonType::Object);
     ASSERT_EQ(root.members.size(), 3u);
     EXPECT_EQ(root.members[0].first, "z");
@@ -112,19 +178,20 @@ TEST(ParseJson, NumbersTakeTheWholeRunAndUseWhatTheConversionReads) {
         {".5", 0.5},    {"5.", 5},        {"-0", 0},       {"2.5E+1", 25}, {"9000000000000001", 9000000000000001.0},
     };
     for (const auto& c : cases) {
-        const JsonValue value = ParseJson(std::string("[") + c.text + "]");
+        const JsonValue value = Parsed(std::string("[") + c.text + "]");
         ASSERT_EQ(value.items.size(), 1u) << c.text;
         EXPECT_EQ(value.items[0].type, JsonType::Number) << c.text;
         EXPECT_EQ(value.items[0].number, c.value) << c.text;
     }
     // Runs of any length count whole.
     for (const std::size_t zeros : {62, 63, 64, 200}) {
-        EXPECT_EQ(ParseJson(std::string(zeros, '0') + "25e-1").number, 2.5) << zeros;
+        EXPECT_EQ(Parsed(std::string(zeros, '0') + "25e-1").number, 2.5) << zeros;
     }
 }
 
 template <class Error>
 std::string ThrownAs(const std::string& text) {
+    ExpectSameFromPieces(text);
     try {
         ParseJson(text);
     } catch (const Error& e) {
@@ -170,7 +237,7 @@ TEST(ParseJson, StringsResolveEscapesToUtf8) {
         {"\"a\\u0062c\"", "abc"},
     };
     for (const auto& c : cases) {
-        const JsonValue value = ParseJson(c.literal);
+        const JsonValue value = Parsed(c.literal);
         EXPECT_EQ(value.type, JsonType::String) << c.literal;
         EXPECT_EQ(value.text, c.text) << c.literal;
     }
@@ -184,6 +251,28 @@ TEST(ParseJson, NestingIsBoundedAt512Levels) {
     EXPECT_EQ(Outcome(test::Nested("{\"k\":", "0", "}", 513)), FormatError("嵌套过深", 2560));
     EXPECT_EQ(Outcome(test::Nested("[{\"k\":", "0", "}]", 257)), FormatError("嵌套过深", 512 * 3));
     EXPECT_EQ(Outcome(std::string(200000, '[')), FormatError("嵌套过深", 512));
+}
+
+// A source's document is held a block of 256 KiB at a time: values longer than that, and failures
+// beyond it, read as in the whole text.
+TEST(JsonReader, ValuesAndFailuresBeyondABlockOfTheSourceReadAsInTheWholeText) {
+    const std::string longText(600000, 'x');
+    const std::string longRun = std::string(600000, '0') + "25e-1";
+    const std::string cases[] = {
+        "[\"" + longText + "\", " + longRun + ", \"\\u00e9" + longText + "\\\"\"]",
+        "{\"a\": \"" + longText + "\", \"b\": [" + longRun + "]}",
+        "[\"" + longText,                         // a string unclosed at the end
+        "[\"" + longText + "\", " + longRun,      // an array unclosed after a long number
+        "[" + std::string(300000, ' ') + "tru]",  // a failure far beyond the first block
+        "[\"" + longText + "\\u12",               // an escape cut short at the end
+    };
+    for (const std::string& text : cases) {
+        const std::string whole = ReadingOf([&] { return ParseJson(text); });
+        for (const std::size_t piece : {4096, 100000, 1 << 20}) {
+            EXPECT_EQ(StreamedReading(text, piece), whole) << piece << ": " << text.substr(0, 40);
+        }
+    }
+    EXPECT_EQ(Outcome("[\"" + longText), FormatError("字符串未闭合", 600002));
 }
 
 TEST(FindField, ReturnsTheFirstMemberWithExactlyThatName) {
