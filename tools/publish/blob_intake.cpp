@@ -6,27 +6,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/chunk_indexer_portable.h"
+#include "chunking_thread.h"
 #include "file_io.h"
 #include "infra/sha256_portable.h"
 #include "system.h"
 
 namespace vk::publish {
 namespace {
-
-using Sink = std::function<void(const char*, std::size_t)>;
-
-// Streams the file through sink block by block. The size was taken when the folder was read;
-// a different byte count means the file changed under the publisher's feet.
-void StreamFile(const fs::path& source, std::uint64_t size, std::vector<char>& buffer, const Sink& sink) {
-    File file = File::OpenRead(source);
-    std::uint64_t total = 0;
-    for (std::size_t count; (count = file.Read(buffer.data(), buffer.size())) > 0;) {
-        sink(buffer.data(), count);
-        total += count;
-    }
-    if (total != size) throw std::runtime_error(Utf8Of(source) + " changed while it was being published");
-}
 
 // A blob being assembled; removed again unless it is kept for the store.
 class TemporaryBlob {
@@ -50,42 +36,64 @@ private:
     std::optional<File> file_;
 };
 
-// The digest of bytes streamed past, and their chunk index when one is asked for (the indexer hashes
-// the whole file too, so the bytes are hashed as a whole only once).
+// The digest of bytes streamed past, and their chunk index when one is asked for. The chunks are cut and
+// hashed on a thread of their own, which reads the blocks from its buffers while this thread hashes
+// them as a whole and copies them; the whole file's digest is made here alone, so no byte is hashed
+// as a whole twice.
 class ContentDigest {
 public:
-    explicit ContentDigest(std::optional<ChunkIndex>* index) : index_(index) {
-        if (index_ != nullptr) indexer_.emplace();
+    ContentDigest(std::optional<ChunkIndex>* index, std::vector<char>& buffer) : index_(index), buffer_(buffer) {
+        if (index_ != nullptr) chunking_.emplace(buffer.size());
     }
 
+    // The buffer to read the next block into.
+    std::vector<char>& NextBuffer() { return chunking_ ? chunking_->NextBuffer() : buffer_; }
+
+    // The block just read into the buffer NextBuffer gave.
     void Add(const char* data, std::size_t count) {
-        if (indexer_) {
-            indexer_->Add(data, count);
-        } else {
-            hasher_.Add(data, count);
-        }
+        if (chunking_) chunking_->Hand(count);
+        hasher_.Add(data, count);
     }
 
     std::string Finish() {
-        if (!indexer_) return hasher_.Finish();
-        *index_ = indexer_->Finish();
-        return (*index_)->fileSha256;
+        std::string sha256 = hasher_.Finish();
+        if (chunking_) {
+            *index_ = chunking_->Finish();
+            (*index_)->fileSha256 = sha256;
+        }
+        return sha256;
     }
 
 private:
     std::optional<ChunkIndex>* index_;
-    std::optional<ChunkIndexer> indexer_;
+    std::vector<char>& buffer_;
+    std::optional<ChunkingThread> chunking_;
     Sha256Hasher hasher_;
 };
+
+using Sink = std::function<void(const char*, std::size_t)>;
+
+// Streams the file through digest, then sink, block by block. The size was taken when the folder
+// was read; a different byte count means the file changed under the publisher's feet.
+void StreamFile(const fs::path& source, std::uint64_t size, ContentDigest& digest, const Sink& sink) {
+    File file = File::OpenRead(source);
+    std::uint64_t total = 0;
+    for (;;) {
+        std::vector<char>& buffer = digest.NextBuffer();
+        const std::size_t count = file.Read(buffer.data(), buffer.size());
+        if (count == 0) break;
+        digest.Add(buffer.data(), count);
+        sink(buffer.data(), count);
+        total += count;
+    }
+    if (total != size) throw std::runtime_error(Utf8Of(source) + " changed while it was being published");
+}
 
 // Reads the file once for its digest, and its chunk index into *index when index is given.
 std::string DigestFile(const fs::path& source, std::uint64_t size, std::optional<ChunkIndex>* index,
                        std::vector<char>& buffer, const ReadCounter& onRead) {
-    ContentDigest digest(index);
-    StreamFile(source, size, buffer, [&](const char* data, std::size_t count) {
-        digest.Add(data, count);
-        onRead(count);
-    });
+    ContentDigest digest(index, buffer);
+    StreamFile(source, size, digest, [&](const char*, std::size_t count) { onRead(count); });
     return digest.Finish();
 }
 
@@ -128,9 +136,8 @@ IntakeResult BlobIntake::Take(const fs::path& source, std::uint64_t size, bool i
 IntakeResult BlobIntake::Copy(const fs::path& source, std::uint64_t size, const std::string& expectedSha256,
                               std::optional<ChunkIndex>* index, std::vector<char>& buffer, const ReadCounter& onRead) {
     TemporaryBlob temporary(NewTemporaryPath());
-    ContentDigest digest(index);
-    StreamFile(source, size, buffer, [&](const char* data, std::size_t count) {
-        digest.Add(data, count);
+    ContentDigest digest(index, buffer);
+    StreamFile(source, size, digest, [&](const char* data, std::size_t count) {
         temporary.Output().Write(data, count);
         onRead(count);
     });

@@ -41,7 +41,7 @@ public:
 
     // Safe to call from several threads at once, each with its own buffer. A new blob (added) is
     // in the store once Commit has returned. `indexed`: the file's chunk index is taken too, made in
-    // the same pass that hashes the file.
+    // the same pass that hashes the file, its chunks cut on a second thread (chunking_thread.h).
     IntakeResult Take(const std::filesystem::path& source, std::uint64_t size, bool indexed, std::vector<char>& buffer,
                       const ReadCounter& onRead);
 
