@@ -63,6 +63,8 @@ public:
     std::uint32_t Pending() const { return length_; }
 
 private:
+    bool Scan(const unsigned char* bytes, std::size_t& i, std::size_t end, std::uint64_t mask);
+
     std::uint32_t length_ = 0;
     std::uint64_t hash_ = 0;
 };
