@@ -116,6 +116,25 @@ protected:
 
     static std::string WholeRange(const ReleaseFile& file) { return "bytes=0-" + std::to_string(file.size - 1); }
 
+    // Installs v1, leaves `building` where a stopped rebuild of v2's package writes, and updates to v2:
+    // the package's requests of that update.
+    std::vector<Logged> RangesResumingFrom(const std::string& building) {
+        Install("v1");
+        const ReleaseFile v2 = Pak(At("v2").FetchRelease());
+        const std::wstring store = install_ + L"\\.vklauncher\\downloads";
+        CreateDirectories(store);
+        WriteFileAtomic(store + L"\\" + Utf8ToWide(v2.sha256) + L".tmp", building);
+        Install("v2");
+        EXPECT_EQ(Installed(), Built(L"delta-v2"));
+        return Requests(v2.sha256);
+    }
+
+    // Where a range request starts; fails the test when it is not one.
+    static std::uint64_t RangeStart(const Logged& request) {
+        EXPECT_EQ(request.range.rfind("bytes=", 0), 0u) << request.range;
+        return request.range.size() > 6 ? std::stoull(request.range.substr(6)) : 0;
+    }
+
     std::wstring KeptIndexPath(const ReleaseFile& file) const {
         return install_ + L"\\.vklauncher\\chunk-indexes\\" + Utf8ToWide(file.sha256);
     }
@@ -174,42 +193,21 @@ TEST_F(DeltaUpdate, RebuildsTheChangedPackageFromMergedRanges) {
 }
 
 TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksItHadWritten) {
-    Install("v1");
-    const ReleaseFile v2 = Pak(At("v2").FetchRelease());
     // What a rebuild stopped past the first edit leaves: the new file's first 2 MiB, then a torn write.
-    const std::string built = Built(L"delta-v2");
-    const std::wstring store = install_ + L"\\.vklauncher\\downloads";
-    CreateDirectories(store);
-    WriteFileAtomic(store + L"\\" + Utf8ToWide(v2.sha256) + L".tmp",
-                    built.substr(0, kMiB * 2) + std::string(1000, 'x'));
-    Install("v2");
-    EXPECT_EQ(Installed(), built);
+    const std::vector<Logged> ranges = RangesResumingFrom(Built(L"delta-v2").substr(0, kMiB * 2) + std::string(1000, 'x'));
     // Only the ranges of the two edits past it are fetched.
-    const std::vector<Logged> ranges = Requests(v2.sha256);
     EXPECT_EQ(ranges.size(), 2u);
-    for (const Logged& range : ranges) {
-        ASSERT_EQ(range.range.rfind("bytes=", 0), 0u) << range.range;
-        EXPECT_GE(std::stoull(range.range.substr(6)), kMiB * 2) << range.range;
-    }
+    for (const Logged& range : ranges) EXPECT_GE(RangeStart(range), kMiB * 2) << range.range;
 }
 
 // Pieces are written by several workers at once, so a stop can leave any of them in place.
 TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksInPlaceAnywhereInTheFile) {
-    Install("v1");
-    const ReleaseFile v2 = Pak(At("v2").FetchRelease());
     // The new file past its first 2 MiB, before them bytes that are not its own.
-    const std::string built = Built(L"delta-v2");
-    const std::wstring store = install_ + L"\\.vklauncher\\downloads";
-    CreateDirectories(store);
-    WriteFileAtomic(store + L"\\" + Utf8ToWide(v2.sha256) + L".tmp",
-                    std::string(kMiB * 2, 'x') + built.substr(kMiB * 2));
-    Install("v2");
-    EXPECT_EQ(Installed(), built);
+    const std::vector<Logged> ranges =
+        RangesResumingFrom(std::string(kMiB * 2, 'x') + Built(L"delta-v2").substr(kMiB * 2));
     // Only the range of the edit before them is fetched.
-    const std::vector<Logged> ranges = Requests(v2.sha256);
     ASSERT_EQ(ranges.size(), 1u);
-    ASSERT_EQ(ranges[0].range.rfind("bytes=", 0), 0u) << ranges[0].range;
-    EXPECT_LT(std::stoull(ranges[0].range.substr(6)), kMiB * 2) << ranges[0].range;
+    EXPECT_LT(RangeStart(ranges[0]), kMiB * 2) << ranges[0].range;
 }
 
 TEST_F(DeltaUpdate, ALinkWhereTheRebuildWouldBeWrittenSendsTheFileWhole) {
