@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "engine/chunk_index_portable.h"
@@ -154,6 +155,47 @@ std::vector<PlacedStep> StepsToWrite(const DeltaPlan& plan, const ChunkIndex& ta
     return steps;
 }
 
+// Runs `change` under the file's signal lock and wakes its hasher, which never misses it then.
+template <typename Rebuilding, typename Change>
+void Signal(Rebuilding& state, Change change) {
+    {
+        std::lock_guard<std::mutex> lock(state.signal);
+        change();
+    }
+    state.changed.notify_all();
+}
+
+// Threads that each run `body`, joined at the latest when this goes. A thread that cannot be started,
+// or whose body fails, leaves its share to the others; what none of them does is fetched whole.
+class WorkerThreads {
+public:
+    WorkerThreads(unsigned count, const std::function<void()>& body) {
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                threads_.emplace_back([body] {
+                    try {
+                        body();
+                    } catch (const std::exception&) {
+                    }
+                });
+            }
+        } catch (const std::system_error&) {
+        }
+    }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads() { Join(); }
+
+    void Join() {
+        for (std::thread& thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
+    }
+
+private:
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 void FetchIndexesToKeep(const std::string& baseUrl, const KeptChunkIndexes& kept,
@@ -186,25 +228,11 @@ DeltaStage::DeltaStage(std::string baseUrl, std::wstring downloadsDir, KeptChunk
 void DeltaStage::ForEach(std::size_t count,
                          const std::function<void(HttpSession&, const TransferBuffer&, std::size_t)>& job) {
     std::atomic<std::size_t> next{0};
-    const auto worker = [&] {
-        try {
-            HttpSession session;
-            const TransferBuffer buffer;
-            for (std::size_t i = next++; i < count && !stop_.load(); i = next++) job(session, buffer, i);
-        } catch (const std::exception&) {
-            // A stop, or a worker that cannot start: what it would have taken goes to the others, or
-            // is fetched whole.
-        }
-    };
-    std::vector<std::thread> workers;
-    const unsigned workerCount = DownloadWorkerCount(count, std::thread::hardware_concurrency());
-    try {
-        for (unsigned i = 0; i < workerCount; ++i) workers.emplace_back(worker);
-    } catch (const std::exception&) {
-        // Fewer workers: the ones started take every piece.
-    }
-    for (std::thread& thread : workers) thread.join();
-    if (stop_.load()) throw Cancelled();
+    WorkerThreads workers(DownloadWorkerCount(count, std::thread::hardware_concurrency()), [&] {
+        HttpSession session;
+        const TransferBuffer buffer;
+        for (std::size_t i = next++; i < count && !stop_.load(); i = next++) job(session, buffer, i);
+    });
 }
 
 void DeltaStage::Plan(std::vector<DeltaCandidate> candidates) {
@@ -213,6 +241,7 @@ void DeltaStage::Plan(std::vector<DeltaCandidate> candidates) {
     ForEach(work_.size(), [this](HttpSession& session, const TransferBuffer& buffer, std::size_t i) {
         PlanFile(session, buffer, work_[i]);
     });
+    if (stop_.load()) throw Cancelled();
 }
 
 std::map<std::string, std::uint64_t> DeltaStage::Planned() const {
@@ -241,38 +270,68 @@ std::uint64_t DeltaStage::indexBytes() const {
     return bytes;
 }
 
-// Each file's pieces are tasks of one queue, in file order, so that copies from the old copy and
-// fetches run side by side; the worker that writes a file's last piece checks the file.
 std::map<std::string, std::uint64_t> DeltaStage::Rebuild() {
     std::vector<Rebuilding> states(work_.size());
-    std::vector<std::pair<std::size_t, std::size_t>> tasks;  // work, step (none: only the check)
+    std::vector<std::size_t> files;                            // in file order
+    std::vector<std::size_t> withCopies;                       // the files with pieces from their old copy
+    std::vector<std::pair<std::size_t, std::size_t>> fetches;  // work, step
     for (std::size_t i = 0; i < work_.size(); ++i) {
         const Work& work = work_[i];
         if (!work.planned) continue;
         if (!PrepareBuilding(BuildingPath(*work.candidate.file), work.candidate.file->size)) states[i].failed = true;
-        states[i].pending = std::max<std::size_t>(1, work.steps.size());
         states[i].written = std::make_unique<std::atomic<bool>[]>(work.steps.size());
-        if (work.steps.empty()) tasks.emplace_back(i, SIZE_MAX);
-        for (std::size_t step = 0; step < work.steps.size(); ++step) tasks.emplace_back(i, step);
-    }
-    ForEach(tasks.size(), [&](HttpSession& session, const TransferBuffer& buffer, std::size_t task) {
-        const auto [i, step] = tasks[task];
-        Rebuilding& state = states[i];
-        if (step != SIZE_MAX && !state.failed.load()) {
-            try {
-                WriteStep(session, buffer, work_[i], work_[i].steps[step], state);
-                state.written[step] = true;
-                if (std::unique_lock<std::mutex> hashing(state.hashing, std::try_to_lock); hashing) {
-                    HashWritten(buffer, work_[i], state);
-                }
-            } catch (const Cancelled&) {
-                throw;  // what was written stays for the next run, which keeps the chunks that check out
-            } catch (const std::exception&) {
-                state.failed = true;
+        files.push_back(i);
+        bool copies = false;
+        for (std::size_t step = 0; step < work.steps.size(); ++step) {
+            if (work.steps[step].step.source == DeltaStep::Source::Remote) {
+                fetches.emplace_back(i, step);
+            } else {
+                copies = true;
             }
         }
-        if (--state.pending == 0) FinishFile(buffer, work_[i], state);
+        if (copies) withCopies.push_back(i);
+    }
+
+    // Hashing and copying each take a processor; what is left of them copies other files.
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const auto hasherCount = static_cast<unsigned>(std::min<std::size_t>(files.size(), std::max(1u, processors / 2)));
+    const auto copierCount =
+        static_cast<unsigned>(std::min<std::size_t>(withCopies.size(), std::max(1u, processors - hasherCount)));
+    std::atomic<bool> writingOver{false};
+    std::atomic<std::size_t> nextFile{0};
+    WorkerThreads hashers(hasherCount, [&] {
+        const TransferBuffer buffer;
+        for (std::size_t f = nextFile++; f < files.size(); f = nextFile++) {
+            HashBehindWriters(buffer, work_[files[f]], states[files[f]], writingOver);
+        }
     });
+    {
+        std::atomic<std::size_t> nextCopies{0};
+        WorkerThreads copiers(copierCount, [&] {
+            const TransferBuffer buffer;
+            for (std::size_t c = nextCopies++; c < withCopies.size() && !stop_.load(); c = nextCopies++) {
+                CopyOldPieces(buffer, work_[withCopies[c]], states[withCopies[c]]);
+            }
+        });
+        ForEach(fetches.size(), [&](HttpSession& session, const TransferBuffer& buffer, std::size_t task) {
+            const auto [i, step] = fetches[task];
+            Rebuilding& state = states[i];
+            if (state.failed.load()) return;
+            try {
+                FetchStep(session, buffer, work_[i], work_[i].steps[step], state);
+                Signal(state, [&] { state.written[step] = true; });
+            } catch (const Cancelled&) {
+                // what was written stays for the next run, which keeps the chunks that check out
+            } catch (const std::exception&) {
+                Signal(state, [&] { state.failed = true; });
+            }
+        });
+    }
+    writingOver = true;
+    for (Rebuilding& state : states) Signal(state, [] {});
+    hashers.Join();
+    if (stop_.load()) throw Cancelled();
+
     std::map<std::string, std::uint64_t> whole;
     for (const Work& work : work_) {
         if (work.planned && !work.rebuilt) whole.emplace(work.candidate.file->sha256, work.candidate.file->size);
@@ -328,42 +387,75 @@ ChunkIndex DeltaStage::OldCopyIndex(const DeltaCandidate& candidate, HANDLE old,
     return IndexOldCopy(old, candidate.oldCopy, buffer, stop_, progress_.bytesDone);
 }
 
-void DeltaStage::WriteStep(HttpSession& session, const TransferBuffer& buffer, const Work& work,
+void DeltaStage::FetchStep(HttpSession& session, const TransferBuffer& buffer, const Work& work,
                            const PlacedStep& placed, Rebuilding& state) {
     const ReleaseFile& file = *work.candidate.file;
-    const std::wstring building = BuildingPath(file);
     const DeltaStep& step = placed.step;
-    if (step.source == DeltaStep::Source::Remote) {
-        // The download's speed limit holds here too; a range whose server stalls gives the file up to
-        // the whole-file download, which resumes stalled ranges.
-        RangeWatch watch;
-        watch.idleLimitMs = stallLimits.idleMs;
-        if (budget_) watch.largestRead = budget_->LargestRead();
-        watch.received = [this](std::size_t bytes) {
-            if (budget_) budget_->Spend(bytes);
-            return true;
-        };
-        const auto received = [&](std::span<const unsigned char> block) {
-            state.fetched += block.size();
-            progress_.bytesDone += block.size();
-        };
-        DownloadRange(session, StoreUrl(baseUrl_, BlobAddress(file.sha256)), building, step.from,
-                      step.from + step.length - 1, file.size, &stop_, received, buffer, watch);
-        return;
-    }
+    // The download's speed limit holds here too; a range whose server stalls gives the file up to the
+    // whole-file download, which resumes stalled ranges.
+    RangeWatch watch;
+    watch.idleLimitMs = stallLimits.idleMs;
+    if (budget_) watch.largestRead = budget_->LargestRead();
+    watch.received = [this](std::size_t bytes) {
+        if (budget_) budget_->Spend(bytes);
+        return true;
+    };
+    const auto received = [&](std::span<const unsigned char> block) {
+        state.fetched += block.size();
+        progress_.bytesDone += block.size();
+    };
+    DownloadRange(session, StoreUrl(baseUrl_, BlobAddress(file.sha256)), BuildingPath(file), step.from,
+                  step.from + step.length - 1, file.size, &stop_, received, buffer, watch);
+}
+
+void DeltaStage::CopyOldPieces(const TransferBuffer& buffer, const Work& work, Rebuilding& state) const {
     const std::wstring& oldPath = work.candidate.oldCopy;
-    const UniqueHandle old = OpenOldCopy(oldPath);
-    const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
-    SeekTo(old.get(), oldPath, step.from);
-    SeekTo(out.get(), building, placed.at);
-    for (std::uint64_t left = step.length; left > 0;) {
-        if (stop_.load()) throw Cancelled();
-        const DWORD read = ReadSome(old.get(), oldPath, buffer, left);
-        if (read == 0) GiveUp("the old copy changed since it was planned");
-        WriteAll(out.get(), buffer.data(), read, "写入失败（磁盘已满？）" + WideToUtf8(building));
-        left -= read;
+    const std::wstring building = BuildingPath(*work.candidate.file);
+    try {
+        const UniqueHandle old = OpenOldCopy(oldPath);
+        const UniqueHandle out(CreateFileW(building.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) ThrowLastError("无法写入 " + WideToUtf8(building));
+        for (std::size_t i = 0; i < work.steps.size() && !state.failed.load(); ++i) {
+            const PlacedStep& placed = work.steps[i];
+            if (placed.step.source != DeltaStep::Source::Local) continue;
+            SeekTo(old.get(), oldPath, placed.step.from);
+            SeekTo(out.get(), building, placed.at);
+            for (std::uint64_t left = placed.step.length; left > 0;) {
+                if (stop_.load()) throw Cancelled();
+                const DWORD read = ReadSome(old.get(), oldPath, buffer, left);
+                if (read == 0) GiveUp("the old copy changed since it was planned");
+                WriteAll(out.get(), buffer.data(), read, "写入失败（磁盘已满？）" + WideToUtf8(building));
+                left -= read;
+            }
+            Signal(state, [&] { state.written[i] = true; });
+        }
+    } catch (const Cancelled&) {
+        // what was written stays for the next run, which keeps the chunks that check out
+    } catch (const std::exception&) {
+        Signal(state, [&] { state.failed = true; });
+    }
+}
+
+void DeltaStage::HashBehindWriters(const TransferBuffer& buffer, Work& work, Rebuilding& state,
+                                   const std::atomic<bool>& writingOver) {
+    try {
+        for (;;) {
+            HashWritten(buffer, work, state);
+            if (state.firstUnwritten == work.steps.size() || state.failed.load()) break;
+            std::unique_lock<std::mutex> lock(state.signal);
+            state.changed.wait(lock, [&] {
+                return state.written[state.firstUnwritten].load() || state.failed.load() || writingOver.load();
+            });
+            if (stop_.load()) throw Cancelled();
+            if (!state.written[state.firstUnwritten].load()) break;  // a piece that will not come
+        }
+        FinishFile(buffer, work, state);
+    } catch (const Cancelled&) {
+        state.reader.reset();  // what was written stays for the next run
+    } catch (const std::exception&) {
+        state.failed = true;
+        FinishFile(buffer, work, state);
     }
 }
 

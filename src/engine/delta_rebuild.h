@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,9 +73,9 @@ public:
     // The bytes of the indexes planning fetched for the files planned (kept ones are not fetched).
     std::uint64_t indexBytes() const;
 
-    // Rebuilds the planned files, their pieces written by several workers at once, counting the fetched bytes into the
-    // progress and each file rebuilt into filesDone. Returns the blobs (digest -> size) that could not be rebuilt and
-    // are to be fetched whole. Throws Cancelled when stopped.
+    // Rebuilds the planned files, counting the fetched bytes into the progress and each file rebuilt into filesDone.
+    // Returns the blobs (digest -> size) that could not be rebuilt and are to be fetched whole. Throws Cancelled
+    // when stopped.
     std::map<std::string, std::uint64_t> Rebuild();
 
 private:
@@ -87,23 +88,28 @@ private:
         bool rebuilt = false;
     };
 
-    // While the files are rebuilt: what each still waits for and what it fetched, and its digest so
-    // far. The file is hashed as it is read back from the disk, from the start up to its first piece
-    // not yet written, by one worker at a time while the others write.
+    // While a file is rebuilt. Its pieces are written side by side: the ranges by the download's workers,
+    // the copies from the old copy in file order by one copier (writers of one file only wait for one
+    // another). One hasher per file reads it back from the disk right behind them, up to its first
+    // piece not yet written, and checks it once all are.
     struct Rebuilding {
-        std::atomic<std::size_t> pending{0};
         std::atomic<bool> failed{false};
         std::atomic<std::uint64_t> fetched{0};         // counted into the progress as it arrives
         std::unique_ptr<std::atomic<bool>[]> written;  // per step
 
-        std::mutex hashing;  // guards the members below
+        // Each piece written, a failure and the end of all writing are signalled to the hasher.
+        std::mutex signal;
+        std::condition_variable changed;
+
+        // The hasher's own.
         Sha256Hasher hasher;
         std::uint64_t hashedTo = 0;
         std::size_t firstUnwritten = 0;
         UniqueHandle reader;
     };
 
-    // Runs job(session, buffer, i) for i in [0, count) on as many workers as a download would use.
+    // Runs job(session, buffer, i) for i in [0, count) on as many workers as a download would use;
+    // returns early when stopped, without throwing.
     void ForEach(std::size_t count, const std::function<void(HttpSession&, const TransferBuffer&, std::size_t)>& job);
     void PlanFile(HttpSession& session, const TransferBuffer& buffer, Work& work);
     // The new file's index: the kept one when it is the index the entry names, else fetched and kept.
@@ -112,13 +118,17 @@ private:
     ChunkIndex OldCopyIndex(const DeltaCandidate& candidate, HANDLE old, const TransferBuffer& buffer) const;
     // The path a file is rebuilt at: "<digest>.tmp" in the store.
     std::wstring BuildingPath(const ReleaseFile& file) const;
-    // Writes one piece of the new file; throws when it cannot.
-    void WriteStep(HttpSession& session, const TransferBuffer& buffer, const Work& work, const PlacedStep& placed,
+    // Fetches one range of the new file into it; throws when it cannot.
+    void FetchStep(HttpSession& session, const TransferBuffer& buffer, const Work& work, const PlacedStep& placed,
                    Rebuilding& state);
-    // Hashes the file from where its hashing stopped up to its first piece not yet written; the caller
-    // holds state.hashing.
+    // Copies the file's pieces that come from its old copy, in file order; a failure fails the file.
+    void CopyOldPieces(const TransferBuffer& buffer, const Work& work, Rebuilding& state) const;
+    // Hashes the file behind its writers until every piece is written (then checks it) or no more will be.
+    void HashBehindWriters(const TransferBuffer& buffer, Work& work, Rebuilding& state,
+                           const std::atomic<bool>& writingOver);
+    // Hashes the file from where its hashing stopped up to its first piece not yet written.
     void HashWritten(const TransferBuffer& buffer, const Work& work, Rebuilding& state) const;
-    // Once every piece is written: the file checked and given its complete name, or given up.
+    // Once no more pieces will be written: the file checked and given its complete name, or given up.
     void FinishFile(const TransferBuffer& buffer, Work& work, Rebuilding& state);
 
     const std::string baseUrl_;

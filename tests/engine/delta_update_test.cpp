@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "engine/chunk_index_portable.h"
+#include "engine/delta_rebuild.h"
 #include "engine/install_scan.h"
 #include "engine/kept_chunk_indexes.h"
 #include "engine/updater.h"
+#include "infra/errors.h"
 #include "infra/files.h"
 #include "infra/http.h"
 #include "infra/language_portable.h"
@@ -208,6 +210,25 @@ TEST_F(DeltaUpdate, AStoppedRebuildKeepsTheChunksInPlaceAnywhereInTheFile) {
     // Only the range of the edit before them is fetched.
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_LT(RangeStart(ranges[0]), kMiB * 2) << ranges[0].range;
+}
+
+// The hasher waits for pieces the writers will no longer write once stopped: it must end too, and
+// leave the file for the next run rather than give it up.
+TEST_F(DeltaUpdate, AStopDuringTheRebuildEndsItAndKeepsTheFileForTheNextRun) {
+    Install("v1");
+    const RemoteRelease release = At("v2").FetchRelease();
+    const std::wstring downloads = install_ + L"\\.vklauncher\\downloads";
+    CreateDirectories(downloads);
+    UpdateProgress progress;
+    std::atomic<bool> stop{false};
+    DeltaStage stage(test::Servers().https + "/" + store_, downloads, KeptChunkIndexes(install_), progress, stop);
+    stage.Plan({{&Pak(release), JoinPath(install_, DiskPathOf(kPak)), {}}});
+    ASSERT_EQ(stage.Planned().size(), 1u);
+    stop = true;
+    EXPECT_THROW(stage.Rebuild(), Cancelled);
+    EXPECT_TRUE(IsRegularFile(downloads + L"\\" + Utf8ToWide(Pak(release).sha256) + L".tmp"));
+    Install("v2");
+    EXPECT_EQ(Installed(), Built(L"delta-v2"));
 }
 
 TEST_F(DeltaUpdate, ALinkWhereTheRebuildWouldBeWrittenSendsTheFileWhole) {
