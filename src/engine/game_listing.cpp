@@ -30,13 +30,29 @@ bool HasMetadataComponent(const std::wstring& relative) {
     return false;
 }
 
+void AddTopFolder(std::string_view path, std::set<std::string>& folders) {
+    const size_t slash = path.find('/');
+    if (slash != std::string_view::npos) folders.insert(ToLowerAscii(std::string(path.substr(0, slash))));
+}
+
 }  // namespace
 
 std::set<std::string> ReleaseTopFolders(const RemoteRelease& release) {
     std::set<std::string> folders;
-    for (const ReleaseFile& file : release.files) {
-        const size_t slash = file.path.find('/');
-        if (slash != std::string::npos) folders.insert(ToLowerAscii(file.path.substr(0, slash)));
+    for (const ReleaseFile& file : release.files) AddTopFolder(file.path, folders);
+    return folders;
+}
+
+std::set<std::string> RecordTopFolders(const InstalledState& record) {
+    std::set<std::string> folders;
+    // A large record names a hundred thousand files in a few folders: a path under the same folder as the
+    // one before adds nothing.
+    std::string_view previous;
+    for (const auto& [path, file] : record.files) {
+        const std::string_view top = std::string_view(path).substr(0, std::string_view(path).find('/'));
+        if (top == previous) continue;
+        previous = top;
+        AddTopFolder(path, folders);
     }
     return folders;
 }
@@ -58,10 +74,14 @@ void ListInstallRoot(const std::wstring& installDir, const std::set<std::string>
     } while (FindNextFileW(find.get(), &entry));
 }
 
-GameListing::GameListing(const std::wstring& installDir, const RemoteRelease& release) : installDir_(installDir) {
+GameListing::GameListing(const std::wstring& installDir, const RemoteRelease& release)
+    : GameListing(installDir, ReleaseTopFolders(release)) {}
+
+GameListing::GameListing(const std::wstring& installDir, const std::set<std::string>& topFolders)
+    : installDir_(installDir) {
     std::vector<ListedFile> rootFiles;
     std::vector<std::wstring> gameFolders;
-    ListInstallRoot(installDir, ReleaseTopFolders(release), rootFiles, gameFolders);
+    ListInstallRoot(installDir, topFolders, rootFiles, gameFolders);
     for (const ListedFile& file : rootFiles) Add(file.path, file.size);
     const auto add = [this](const std::wstring& path, std::uint64_t size) { Add(path, size); };
     for (const std::wstring& folder : gameFolders) ListFiles(installDir, folder, add, false, &emptyFolders_);

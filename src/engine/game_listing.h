@@ -18,6 +18,8 @@ namespace vk {
 
 // The lower-case names of the top-level folders the release's files live in ("velkar", "engine").
 std::set<std::string> ReleaseTopFolders(const RemoteRelease& release);
+// The same for the files the record names.
+std::set<std::string> RecordTopFolders(const InstalledState& record);
 
 // Entries directly in the install folder: files, and the folders among `topFolders` as named on disk.
 void ListInstallRoot(const std::wstring& installDir, const std::set<std::string>& topFolders,
@@ -26,6 +28,8 @@ void ListInstallRoot(const std::wstring& installDir, const std::set<std::string>
 class GameListing {
 public:
     GameListing(const std::wstring& installDir, const RemoteRelease& release);
+    // The files directly in the install folder and below these top-level folders (lower-case names).
+    GameListing(const std::wstring& installDir, const std::set<std::string>& topFolders);
     // The index holds views of the listing's own paths.
     GameListing(const GameListing&) = delete;
     GameListing& operator=(const GameListing&) = delete;

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +13,7 @@
 #include "engine/download_store.h"
 #include "engine/file_check.h"
 #include "engine/game_listing.h"
+#include "engine/installation_read.h"
 #include "engine/install_layout.h"
 #include "engine/install_scan.h"
 #include "engine/links.h"
@@ -169,8 +169,8 @@ std::vector<DeltaCandidate> DeltaCandidates(const Updater& updater, const std::v
 class UpdateRun {
 public:
     UpdateRun(const Updater& updater, const RemoteRelease& release, bool repair, UpdateProgress& progress,
-              const std::atomic<bool>& stop)
-        : updater_(updater), release_(release), repair_(repair), progress_(progress), stop_(stop) {}
+              const std::atomic<bool>& stop, InstallationAhead* ahead)
+        : updater_(updater), release_(release), repair_(repair), progress_(progress), stop_(stop), ahead_(ahead) {}
 
     void Run() {
         // The store is where finished blobs wait and what is emptied at the end: it must be the
@@ -179,15 +179,12 @@ public:
         placer_.Create(StoreFolder());
         const std::wstring downloads = JoinPath(updater_.installDir, StoreFolder());
         SelectGroups();
-        // The installation is listed while the record is read: each takes a while for a large game,
-        // and neither needs the other. Checking by content needs no listing, but the stale-file pass
-        // can still use it when nothing is installed.
-        auto listing = std::async(std::launch::async, [this] {
-            return std::make_unique<GameListing>(updater_.installDir, release_);
-        });
-        installed_ = updater_.LoadInstalledState();
+        // Checking by content needs no listing, but the stale-file pass can still use it when nothing
+        // is installed.
+        InstallationRead read = ahead_ != nullptr ? ahead_->For(release_) : ReadInstallation(updater_, release_);
+        installed_ = std::move(read.record);
         deep_ = repair_ || installed_.buildId.empty();
-        listing_ = listing.get();
+        listing_ = std::move(read.listing);
 
         CheckInstalledFiles();
         std::map<std::string, std::uint64_t> blobs = BlobsOf(needed_);
@@ -449,6 +446,7 @@ private:
     const bool repair_;
     UpdateProgress& progress_;
     const std::atomic<bool>& stop_;
+    InstallationAhead* const ahead_;  // none: the installation is read once the update starts
 
     std::set<std::string> selected_;
     std::vector<const ReleaseFile*> wanted_;
@@ -501,8 +499,8 @@ DeltaEstimate Updater::PlanDeltas(const RemoteRelease& release, const InstalledS
 }
 
 void Updater::Update(const RemoteRelease& release, bool repair, UpdateProgress& progress,
-                     const std::atomic<bool>& stop) const {
-    UpdateRun(*this, release, repair, progress, stop).Run();
+                     const std::atomic<bool>& stop, InstallationAhead* ahead) const {
+    UpdateRun(*this, release, repair, progress, stop, ahead).Run();
 }
 
 }  // namespace vk

@@ -13,6 +13,8 @@
 
 namespace vk {
 
+class InstallationAhead;
+
 // What an update without repair would fetch: files to replace, and the bytes of their blobs.
 struct DownloadPlan {
     std::uint32_t files = 0;
@@ -86,8 +88,9 @@ struct Updater {
     DownloadPlan PlanDownload(const RemoteRelease& release, const InstalledState& installed) const;
     // Fetches the chunk indexes of those files and reads their installed copies to plan the rebuild.
     DeltaEstimate PlanDeltas(const RemoteRelease& release, const InstalledState& installed) const;
-    void Update(const RemoteRelease& release, bool repair, UpdateProgress& progress,
-                const std::atomic<bool>& stop) const;
+    // `ahead`: the installation as read while the release was fetched (engine/installation_read.h).
+    void Update(const RemoteRelease& release, bool repair, UpdateProgress& progress, const std::atomic<bool>& stop,
+                InstallationAhead* ahead = nullptr) const;
 
     // The check before every game start: the first missing or changed file, or extra package;
     // empty when the game may start.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "engine/install_scan.h"
+#include "engine/installation_read.h"
 #include "engine/update.h"
 #include "engine/updater.h"
 #include "infra/files.h"
@@ -24,7 +26,10 @@ namespace {
 const char kIslandPak[] = "Velkar/Content/Paks/Island/island-Windows.pak";
 const char kChangedPak[] = "Velkar/Content/Paks/pakchunk1-Windows.pak";
 
-class Update : public ::testing::Test {
+// Every case runs twice: with the installation read once the update starts (the launcher), and read
+// while the release is fetched (the headless updater), which lists the folders of the record before it
+// knows the release's.
+class Update : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { useEnglish = true; }
 
@@ -32,9 +37,11 @@ protected:
 
     RemoteRelease Install(const std::string& channel, bool repair = false) {
         const Updater updater = For(channel);
+        std::optional<InstallationAhead> ahead;
+        if (GetParam()) ahead.emplace(updater);
         const RemoteRelease release = updater.FetchRelease();
         progress_ = std::make_unique<UpdateProgress>();
-        updater.Update(release, repair, *progress_, stop_);
+        updater.Update(release, repair, *progress_, stop_, ahead ? &*ahead : nullptr);
         return release;
     }
 
@@ -81,7 +88,7 @@ protected:
     std::unique_ptr<UpdateProgress> progress_;
 };
 
-TEST_F(Update, FreshInstallOfTheBaseGame) {
+TEST_P(Update, FreshInstallOfTheBaseGame) {
     const RemoteRelease release = Install("v1");
     ExpectInstalled(release, L"v1", false);
     EXPECT_TRUE(IsRegularFile(Path("Velkar/Content/Empty.txt")));
@@ -90,7 +97,7 @@ TEST_F(Update, FreshInstallOfTheBaseGame) {
     EXPECT_EQ(progress_->phase.load(), UpdatePhase::Idle);
 }
 
-TEST_F(Update, NothingToDoReadsNoFileAndChangesNothing) {
+TEST_P(Update, NothingToDoReadsNoFileAndChangesNothing) {
     Install("v1");
     // The same record laid out differently: an update that rewrote it would be seen.
     const std::string record = ReadWholeFile(install_ + L"\\.vklauncher\\installed.json") + "\n\n";
@@ -108,7 +115,7 @@ TEST_F(Update, NothingToDoReadsNoFileAndChangesNothing) {
     EXPECT_EQ(ReadWholeFile(install_ + L"\\.vklauncher\\installed.json"), record);
 }
 
-TEST_F(Update, ChangesAndRemovesWhatTheNewBuildChanged) {
+TEST_P(Update, ChangesAndRemovesWhatTheNewBuildChanged) {
     Install("v1");
     const RemoteRelease v2 = Install("v2");
     ExpectInstalled(v2, L"v2", false);
@@ -117,7 +124,7 @@ TEST_F(Update, ChangesAndRemovesWhatTheNewBuildChanged) {
     EXPECT_EQ(progress_->filesTotal.load(), 3u);  // pakchunk1, new.bin and the readme
 }
 
-TEST_F(Update, OptionalGroupFollowsTheSelection) {
+TEST_P(Update, OptionalGroupFollowsTheSelection) {
     For("v1").SelectGroup("island");
     ExpectInstalled(Install("v1"), L"v1", true);
     // Without the selection a normal update removes the group's files and their record.
@@ -125,7 +132,7 @@ TEST_F(Update, OptionalGroupFollowsTheSelection) {
     ExpectInstalled(Install("v1"), L"v1", false);
 }
 
-TEST_F(Update, RepairAdoptsAGroupWhoseFilesArePresent) {
+TEST_P(Update, RepairAdoptsAGroupWhoseFilesArePresent) {
     For("v1").SelectGroup("island");
     Install("v1");
     // A file edited in place keeps its size: a normal update trusts the record and does not notice.
@@ -141,7 +148,7 @@ TEST_F(Update, RepairAdoptsAGroupWhoseFilesArePresent) {
     EXPECT_EQ(For("v1").LoadSelectedGroups(), std::set<std::string>{"island"});
 }
 
-TEST_F(Update, PlayersOwnFilesSurviveAndStrayGameFilesGo) {
+TEST_P(Update, PlayersOwnFilesSurviveAndStrayGameFilesGo) {
     Install("v1");
     const std::pair<const char*, bool> files[] = {
         {"notes.txt", true},                           // the player's file at the root
@@ -158,7 +165,7 @@ TEST_F(Update, PlayersOwnFilesSurviveAndStrayGameFilesGo) {
     EXPECT_TRUE(IsRegularFile(install_ + L"\\.vklauncher\\keep.me"));
 }
 
-TEST_F(Update, RecordedFilesOfAnOldBuildAreRemovedAnywhere) {
+TEST_P(Update, RecordedFilesOfAnOldBuildAreRemovedAnywhere) {
     Install("v1");
     // The record says the launcher wrote these; the new release no longer lists them.
     InstalledState state = For("v1").LoadInstalledState();
@@ -181,7 +188,22 @@ TEST_F(Update, RecordedFilesOfAnOldBuildAreRemovedAnywhere) {
     EXPECT_TRUE(IsRegularFile(Path("Extras/readme.txt")));
 }
 
-TEST_F(Update, ADigestThatNamesAFileOutsideTheStoreIsRefused) {
+// Read ahead, the folders of the record are listed; the release no longer uses one of them, and an
+// update with nothing to fetch tidies only the release's folders, as it would have listed them.
+TEST_P(Update, AFolderOnlyTheRecordUsesIsNotTidiedLikeTheGamesFolders) {
+    Install("v1");
+    InstalledState state = For("v1").LoadInstalledState();
+    state.files.Set("Tools/old-tool.exe", {std::string(64, 'a'), 1});
+    For("v1").SaveInstalledState(state);
+    test::WriteTestFile(Path("Tools/old-tool.exe"), "x");
+    CreateDirectories(Path("Tools/Empty"));  // the player's own
+    Install("v1");
+    EXPECT_EQ(progress_->filesTotal.load(), 0u);
+    EXPECT_FALSE(IsRegularFile(Path("Tools/old-tool.exe")));
+    EXPECT_NE(GetFileAttributesW(Path("Tools/Empty").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_P(Update, ADigestThatNamesAFileOutsideTheStoreIsRefused) {
     // Seen from the download store, the list's digest names this file beside the install folder.
     const std::wstring outside = dir_ / Utf8ToWide("outside" + std::string(44, '-') + ".txt");
     test::WriteTestFile(outside, "player's file\r\n");
@@ -190,7 +212,7 @@ TEST_F(Update, ADigestThatNamesAFileOutsideTheStoreIsRefused) {
     EXPECT_EQ(GetFileAttributesW(install_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(Update, EmptyReleaseKeepsUserDataAndRemovesTheGame) {
+TEST_P(Update, EmptyReleaseKeepsUserDataAndRemovesTheGame) {
     Install("v1");
     test::WriteTestFile(Path("Velkar/Saved/SaveGames/slot1.sav"), "x");
     Install("empty");
@@ -206,7 +228,7 @@ TEST_F(Update, EmptyReleaseKeepsUserDataAndRemovesTheGame) {
     EXPECT_TRUE(GetFileAttributesW(install_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(Update, ExtraPackagesAreDisabledOnlyByADeepUpdate) {
+TEST_P(Update, ExtraPackagesAreDisabledOnlyByADeepUpdate) {
     Install("v1");
     // Saved folders are never cleaned: a normal update leaves a package there alone.
     test::WriteTestFile(Path("Velkar/Saved/Paks/mod.pak"), "mod");
@@ -227,7 +249,7 @@ TEST_F(Update, ExtraPackagesAreDisabledOnlyByADeepUpdate) {
     }
 }
 
-TEST_F(Update, PackagesOfTheRecordAreDeletedByTheUpdateThatFinishesAnInterruptedOne) {
+TEST_P(Update, PackagesOfTheRecordAreDeletedByTheUpdateThatFinishesAnInterruptedOne) {
     Install("v1");
     // An update cut short: the record names the old release's files, a package among them, and no build.
     InstalledState state = For("v1").LoadInstalledState();
@@ -247,7 +269,7 @@ TEST_F(Update, PackagesOfTheRecordAreDeletedByTheUpdateThatFinishesAnInterrupted
     EXPECT_EQ(kept, 1);  // the player's package is kept aside
 }
 
-TEST_F(Update, FailedInstallationIsFinishedByTheNextUpdate) {
+TEST_P(Update, FailedInstallationIsFinishedByTheNextUpdate) {
     Install("v1");
     {
         // The game holds the file that the new build changes.
@@ -266,7 +288,7 @@ TEST_F(Update, FailedInstallationIsFinishedByTheNextUpdate) {
     ExpectInstalled(v2, L"v2", false);
 }
 
-TEST_F(Update, PlanNamesWhatTheUpdateThenFetches) {
+TEST_P(Update, PlanNamesWhatTheUpdateThenFetches) {
     // A fresh installation, then an update from v1 to v2 that replaces some files.
     for (const std::string channel : {"v1", "v2"}) {
         const Updater updater = For(channel);
@@ -300,7 +322,7 @@ protected:
 
 // The download store is emptied after every update and whenever a repair is asked for: through a link
 // that would delete whatever the link points at.
-TEST_F(UpdateWithLinks, ALinkedMetadataFolderOrDownloadStoreIsRefused) {
+TEST_P(UpdateWithLinks, ALinkedMetadataFolderOrDownloadStoreIsRefused) {
     const struct {
         const wchar_t* link;
         const char* target;
@@ -336,7 +358,7 @@ TEST_F(UpdateWithLinks, ALinkedMetadataFolderOrDownloadStoreIsRefused) {
 }
 
 // Only what the store makes is deleted from it; anything else that finds its way in stays.
-TEST_F(UpdateWithLinks, EmptyingTheStoreDeletesOnlyTheStoresOwnFiles) {
+TEST_P(UpdateWithLinks, EmptyingTheStoreDeletesOnlyTheStoresOwnFiles) {
     const std::wstring store = install_ + L"\\.vklauncher\\downloads";
     PlantVictims(store + L"\\player");
     test::WriteTestFile(store + L"\\notes.txt", "victim");
@@ -350,7 +372,7 @@ TEST_F(UpdateWithLinks, EmptyingTheStoreDeletesOnlyTheStoresOwnFiles) {
     for (const std::wstring& name : leftovers) EXPECT_FALSE(IsRegularFile(JoinPath(store, name))) << WideToUtf8(name);
 }
 
-TEST_F(UpdateWithLinks, ARecordedFileBehindALinkIsLeftAlone) {
+TEST_P(UpdateWithLinks, ARecordedFileBehindALinkIsLeftAlone) {
     Install("v1");
     const std::wstring victims = dir_ / L"victims";
     PlantVictims(victims);
@@ -370,14 +392,14 @@ TEST_F(UpdateWithLinks, ARecordedFileBehindALinkIsLeftAlone) {
 }
 
 // Wine cannot make a link to a file: an ordinary file is presented as one.
-TEST_F(UpdateWithLinks, ARecordedFileThatIsALinkIsLeftAlone) {
+TEST_P(UpdateWithLinks, ARecordedFileThatIsALinkIsLeftAlone) {
     Install("v1");
     const test::PretendLink link(Path("Velkar/Content/Old/old.bin"));
     Install("v2");
     EXPECT_TRUE(IsRegularFile(Path("Velkar/Content/Old/old.bin")));
 }
 
-TEST_F(UpdateWithLinks, AFileIsNeverPlacedThroughALink) {
+TEST_P(UpdateWithLinks, AFileIsNeverPlacedThroughALink) {
     const std::wstring victims = dir_ / L"victims";
     PlantVictims(victims);
     CreateDirectories(install_);
@@ -402,7 +424,7 @@ bool LittleFreeSpace(const std::wstring&, std::uint64_t& freeBytes) {
     return true;
 }
 
-TEST_F(Update, TooLittleFreeSpaceFailsEvenWithNothingToDownload) {
+TEST_P(Update, TooLittleFreeSpaceFailsEvenWithNothingToDownload) {
     // The test machine has plenty of space: the query is replaced.
     Install("v1");
     const test::ScopedOverride little(queryFreeSpace, FreeSpaceQuery{LittleFreeSpace});
@@ -410,6 +432,13 @@ TEST_F(Update, TooLittleFreeSpaceFailsEvenWithNothingToDownload) {
     useEnglish = false;
     EXPECT_EQ(Failure("v1"), "磁盘空间不足：还需要 256 MB 以上。");
 }
+
+std::string ReadingOf(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "ReadWhileTheReleaseIsFetched" : "ReadOnceTheUpdateStarts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Installation, Update, ::testing::Bool(), ReadingOf);
+INSTANTIATE_TEST_SUITE_P(Installation, UpdateWithLinks, ::testing::Bool(), ReadingOf);
 
 }  // namespace
 }  // namespace vk

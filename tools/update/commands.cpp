@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "engine/install_decision.h"
+#include "engine/installation_read.h"
 #include "engine/release_sizes.h"
 #include "engine/verify.h"
 #include "infra/language_portable.h"
@@ -81,6 +82,8 @@ int RunUpdate(const Options& options, const Updater& updater, bool repair) {
     if (IsGameRunning()) {
         throw std::runtime_error(GameRunningMessage());
     }
+    // The installation is read while the release is fetched: both take a while for a large game.
+    InstallationAhead installation(updater);
     const RemoteRelease release = updater.FetchRelease();
     if (NeedsNewerLauncher(release)) {
         throw std::runtime_error(NewerLauncherNeededMessage());
@@ -90,7 +93,7 @@ int RunUpdate(const Options& options, const Updater& updater, bool repair) {
     {
         std::unique_ptr<ProgressPrinter> printer;
         if (!options.quiet) printer = std::make_unique<ProgressPrinter>(progress);
-        updater.Update(release, repair, progress, stopRequested);
+        updater.Update(release, repair, progress, stopRequested, &installation);
     }
     PrintManifestServer(updater, release);
     PrintDownloadServers(updater, progress);
