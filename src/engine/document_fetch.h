@@ -13,4 +13,7 @@ class HttpSession;
 std::string FetchDocument(HttpSession& session, const std::string& url,
                           const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 
+// For a document read a block at a time: fails as FetchDocument does unless the status is 200.
+void CheckDocumentStatus(std::uint32_t status);
+
 }  // namespace vk

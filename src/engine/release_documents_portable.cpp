@@ -383,12 +383,12 @@ void CheckListTarget(const ReleaseListDocument& list, const ChannelManifest& man
     }
 }
 
-ReleaseListDocument ParseReleaseList(const std::string& text) {
-    JsonReader reader(text);
+namespace {
+
+// `records`: room for every record the document may make, so that they are never moved to grow.
+ReleaseListDocument ParseReleaseListWith(JsonReader& reader, std::size_t records) {
     ReleaseListDocument document;
-    // An entry that makes a record is an object of at least 32 bytes, so the objects of the text, at
-    // most one per 32 bytes, bound the records: reserved at once, the records are never moved to grow.
-    document.files.reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '{'), text.size() / 32));
+    document.files.reserve(records);
     document.members.type = JsonType::Object;
     auto& members = document.members.members;
     const auto readMember = [&](std::string_view name) {
@@ -411,6 +411,23 @@ ReleaseListDocument ParseReleaseList(const std::string& text) {
     }
     reader.End();
     return document;
+}
+
+}  // namespace
+
+// An entry that makes a record is an object of at least 32 bytes: the objects of the text, at most
+// one per 32 bytes, bound the records.
+ReleaseListDocument ParseReleaseList(const std::string& text) {
+    JsonReader reader(text);
+    return ParseReleaseListWith(reader,
+                                std::min<std::size_t>(std::count(text.begin(), text.end(), '{'), text.size() / 32));
+}
+
+// The room reserved for a size the text is not there to count costs address space: only the records
+// made are touched.
+ReleaseListDocument ParseReleaseList(JsonSource& source, std::uint64_t size) {
+    JsonReader reader(source);
+    return ParseReleaseListWith(reader, static_cast<std::size_t>(size / 32));
 }
 
 ReleaseList ReadReleaseList(ReleaseListDocument&& document, std::vector<std::string>* problems) {

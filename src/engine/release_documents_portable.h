@@ -19,6 +19,8 @@
 
 namespace vk {
 
+class JsonSource;
+
 // The highest manifest sequence: JSON numbers are read as doubles, whole up to 2^53, and the reader
 // takes whole numbers up to 9e15.
 inline constexpr std::uint64_t kMaxSequence = 9'000'000'000'000'000;
@@ -136,6 +138,8 @@ struct ReleaseListDocument {
 
 // Throws ParseJson's failures, and only those: the document's rules apply later.
 ReleaseListDocument ParseReleaseList(const std::string& text);
+// The same for a document of at most `size` bytes read from the source, which may also throw.
+ReleaseListDocument ParseReleaseList(JsonSource& source, std::uint64_t size);
 
 // The file list belongs to the manifest: schema 1, platform "windows" and the manifest's build id.
 void CheckListTarget(const ReleaseListDocument& list, const ChannelManifest& manifest,

@@ -13,8 +13,10 @@
 #include "infra/files.h"
 #include "infra/http.h"
 #include "infra/json_portable.h"
+#include "infra/json_reader_portable.h"
 #include "infra/language_portable.h"
 #include "infra/paths.h"
+#include "infra/sha256_portable.h"
 #include "infra/signature_portable.h"
 #include "infra/utc_time_portable.h"
 
@@ -63,19 +65,69 @@ SignedManifest FetchSignedManifest(HttpSession& session, const Updater& updater,
     return offer;
 }
 
+// The file list's body as the parser reads it, hashed and counted on the way.
+class CheckedListSource : public JsonSource {
+public:
+    explicit CheckedListSource(HttpDocument& document) : document_(document) {}
+
+    std::size_t Read(char* bytes, std::size_t room) override {
+        try {
+            const std::size_t read = document_.Read(bytes, room);
+            hasher_.Add(bytes, read);
+            size_ += read;
+            return read;
+        } catch (const std::exception&) {
+            transferFailed_ = true;
+            throw;
+        }
+    }
+
+    bool transferFailed() const { return transferFailed_; }
+
+    // Whether the whole body, the rest read now, is the one the manifest names.
+    bool MatchesManifest(const ChannelManifest& manifest) {
+        char rest[4096];
+        while (Read(rest, sizeof rest) != 0) {
+        }
+        return size_ == manifest.releaseBlob.size && hasher_.Finish() == manifest.releaseBlob.sha256;
+    }
+
+private:
+    HttpDocument& document_;
+    Sha256Hasher hasher_;
+    std::uint64_t size_ = 0;
+    bool transferFailed_ = false;
+};
+
+// The file list from one server, read as it arrives: a large game's list is never held whole. Nothing
+// read counts until the whole body proves to be the list the manifest vouches for; a body that does
+// not fails that check, however it fails to parse.
+ReleaseListDocument FetchListFrom(HttpSession& session, const std::string& url, const ChannelManifest& manifest) {
+    HttpDocument document(session, url);
+    CheckDocumentStatus(document.status());
+    CheckedListSource source(document);
+    std::exception_ptr parseFailure;
+    ReleaseListDocument list;
+    try {
+        list = ParseReleaseList(source, manifest.releaseBlob.size);
+    } catch (const std::exception&) {
+        if (source.transferFailed()) throw;
+        parseFailure = std::current_exception();
+    }
+    if (!source.MatchesManifest(manifest)) Fail("Release file list check failed.", "版本文件列表校验失败。");
+    if (parseFailure) std::rethrow_exception(parseFailure);
+    return list;
+}
+
 // The file list the manifest vouches for, from the server that gave the manifest or else from the others
 // in turn: the manifest pins its bytes, so any server will do. Throws the first server's failure.
-std::string FetchCheckedList(HttpSession& session, const MirrorSet& mirrors, std::size_t first,
-                             const ChannelManifest& manifest) {
+ReleaseListDocument FetchCheckedList(HttpSession& session, const MirrorSet& mirrors, std::size_t first,
+                                     const ChannelManifest& manifest) {
     std::exception_ptr firstFailure;
     for (std::size_t i = 0; i < mirrors.size(); ++i) {
         const std::size_t mirror = (first + i) % mirrors.size();
         try {
-            std::string listText = FetchDocument(session, StoreUrl(mirrors.BaseUrl(mirror), manifest.release));
-            if (!ListMatchesManifest(manifest, listText)) {
-                Fail("Release file list check failed.", "版本文件列表校验失败。");
-            }
-            return listText;
+            return FetchListFrom(session, StoreUrl(mirrors.BaseUrl(mirror), manifest.release), manifest);
         } catch (const std::exception&) {
             if (!firstFailure) firstFailure = std::current_exception();
         }
@@ -117,7 +169,7 @@ RemoteRelease Updater::FetchRelease() const {
     release.manifestText = std::move(offer.manifestText);
     release.signatureText = std::move(offer.signatureText);
     release.servedBy = servers.BaseUrl(*chosen);
-    ReleaseListDocument list = ParseReleaseList(FetchCheckedList(session, servers, *chosen, manifest));
+    ReleaseListDocument list = FetchCheckedList(session, servers, *chosen, manifest);
     CheckListTarget(list, manifest, nullptr);
 
     release.launcher = LauncherInfoOf(manifest);

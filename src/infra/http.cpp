@@ -203,30 +203,55 @@ HttpRequest SendGet(HttpSession& client, const std::string& url, const std::wstr
     return SendGetWithin(client, url, extraHeaders, nullptr);
 }
 
+struct HttpDocument::Transfer {
+    const DocumentClock clock;
+    HttpRequest sent;
+    std::uint64_t received = 0;
+};
+
+HttpDocument::HttpDocument(HttpSession& client, const std::string& url) : transfer_(std::make_unique<Transfer>()) {
+    transfer_->sent = SendGetWithin(client, url, L"Cache-Control: no-cache\r\n", &transfer_->clock);
+}
+
+HttpDocument::~HttpDocument() = default;
+
+std::uint32_t HttpDocument::status() const { return transfer_->sent.status; }
+
+std::uint64_t HttpDocument::announcedLength() const { return transfer_->sent.contentLength; }
+
+std::size_t HttpDocument::Read(void* bytes, std::size_t room) {
+    Transfer& transfer = *transfer_;
+    transfer.clock.LimitWaits(transfer.sent.request.get(), transfer.received);
+    // One byte beyond the limit is enough to see a body too large.
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(
+        {room, std::uint64_t{TransferBuffer::size()}, kMaxInMemory + 1 - transfer.received}));
+    const DWORD read =
+        ReadAvailable(transfer.sent.request.get(), static_cast<unsigned char*>(bytes), wanted, TimedOut::TooSlow);
+    transfer.received += read;
+    if (transfer.received > kMaxInMemory) throw std::runtime_error(Localized("Manifest too large", "清单过大"));
+    return read;
+}
+
 HttpResponse HttpGetToMemory(HttpSession& client, const std::string& url,
                              const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
-    const DocumentClock clock;
-    const HttpRequest sent = SendGetWithin(client, url, L"Cache-Control: no-cache\r\n", &clock);
+    HttpDocument document(client, url);
     HttpResponse response;
-    response.status = sent.status;
+    response.status = document.status();
     // The body is read straight into the string, a block at a time. Once the announced length has
     // arrived, one byte of room is enough to see the end (or a body longer than announced), so an
-    // announced body is never moved; one byte beyond the limit is enough to see a body too large.
+    // announced body is never moved.
     std::string& body = response.body;
-    const std::uint64_t announced = std::min(sent.contentLength, kMaxInMemory);
+    const std::uint64_t announced = std::min(document.announcedLength(), kMaxInMemory);
     body.reserve(announced + 1);
     size_t received = 0;
     for (;;) {
         if (body.size() == received) {
             body.resize(received + NextRoom(received, announced));
         }
-        clock.LimitWaits(sent.request.get(), received);
-        const DWORD read = ReadAvailable(sent.request.get(), reinterpret_cast<unsigned char*>(body.data()) + received,
-                                         static_cast<DWORD>(body.size() - received), TimedOut::TooSlow);
+        const std::size_t read = document.Read(body.data() + received, body.size() - received);
         if (read == 0) break;
         received += read;
-        if (received > kMaxInMemory) throw std::runtime_error(Localized("Manifest too large", "清单过大"));
-        if (progress) progress(received, sent.contentLength);
+        if (progress) progress(received, document.announcedLength());
     }
     body.resize(received);
     return response;

@@ -60,8 +60,27 @@ struct HttpResponse {
     std::string body;
 };
 
-// Fetches a whole document of at most 64 MiB whatever its status, within documentDeadline; the caller
-// judges the status. progress(received so far, announced length or 0).
+// A whole document of at most 64 MiB whatever its status, within documentDeadline, its body read a
+// block at a time by the caller; the caller judges the status.
+class HttpDocument {
+public:
+    HttpDocument(HttpSession& client, const std::string& url);
+    ~HttpDocument();
+    HttpDocument(const HttpDocument&) = delete;
+    HttpDocument& operator=(const HttpDocument&) = delete;
+
+    std::uint32_t status() const;
+    std::uint64_t announcedLength() const;  // 0 when absent
+    // Copies up to `room` next bytes of the body; 0 at its end. Fails once the body is too large or
+    // slower than the deadline allows.
+    std::size_t Read(void* bytes, std::size_t room);
+
+private:
+    struct Transfer;
+    std::unique_ptr<Transfer> transfer_;
+};
+
+// The same document whole in memory. progress(received so far, announced length or 0).
 HttpResponse HttpGetToMemory(HttpSession& client, const std::string& url,
                              const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
 

@@ -5,9 +5,14 @@
 #include <numeric>
 #include <set>
 
+#include "engine/document_fetch.h"
+#include "engine/release_documents_portable.h"
 #include "engine/seen_sequence.h"
+#include "engine/store_layout_portable.h"
 #include "engine/updater.h"
 #include "infra/files.h"
+#include "infra/http.h"
+#include "infra/json_portable.h"
 #include "infra/language_portable.h"
 #include "support/failure.h"
 #include "support/temp_dir.h"
@@ -109,6 +114,21 @@ TEST_F(ReleaseFetch, RefusalsInTheirOrderWithTheirMessages) {
     EXPECT_EQ(FailureOf(otherKey), "Release signature check failed; update refused.");
     useEnglish = false;
     EXPECT_EQ(FailureOf(test::TestUpdater("list-build", dir_ / L"game")), "版本文件列表与版本信息不一致。");
+}
+
+// The file list is read as it arrives and checked once whole: a transfer that breaks off fails as the
+// transfer of any document does, not as a list that failed its check.
+TEST_F(ReleaseFetch, AListWhoseTransferBreaksOffFailsAsItsTransfer) {
+    const std::string base = test::Servers().fault + "/store/droplist/game";
+    const Updater updater = test::TestUpdaterAt(base, "v1", dir_ / L"game");
+    const std::string listUrl =
+        StoreUrl(base, ReadManifest(ParseJson(Published(L"channels\\v1\\windows.json")), "v1", nullptr).release);
+    const std::string transferFailure = test::FailureOf([&] {
+        HttpSession session;
+        FetchDocument(session, listUrl);
+    });
+    EXPECT_NE(transferFailure, "");
+    EXPECT_EQ(FailureOf(updater), transferFailure);
 }
 
 TEST_F(ReleaseFetch, SchemaIsTruncatedAndAnEmptyListIsARelease) {

@@ -32,6 +32,8 @@ Files of the served folder (--root) are reachable as /store/<mode>/<path>, each 
                         connection open
   store/crawl/<path>    like stallhalf, but that range crawls at 1 KiB a second, while every other answer
                         for a blob goes at a steady 2 MiB a second (so the fast ones are busy beside it)
+  store/droplist/<path>  like ok, but a release file list (releases/) is answered as drop/ answers: the
+                        right length, half the body, then the connection is reset
 
 A mode may carry a tag after a dot (ok.run7): it only marks the test's requests in the log.
 
@@ -141,6 +143,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.paced(body, CRAWL_PIECE, CRAWL_PAUSE)
         elif mode == "crawl" and "/blobs/" in path:
             self.paced(body, PACED_PIECE, PACED_PAUSE)
+        elif mode == "droplist" and "/releases/" in path:
+            self.drop_after_half(body)
         else:
             self.wfile.write(body)
 
@@ -212,6 +216,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer_drop(self, size):
         status, body = self.range_body(size)
         self.head(status, len(body))
+        self.drop_after_half(body)
+
+    def drop_after_half(self, body):
         self.wfile.write(body[: len(body) // 2])
         self.wfile.flush()
         # Give the client time to take the head, so the reset falls in the body and not in the head.
