@@ -49,7 +49,7 @@ std::set<std::string> RecordTopFolders(const InstalledState& record) {
     // one before adds nothing.
     std::string_view previous;
     for (const auto& [path, file] : record.files) {
-        const std::string_view top = std::string_view(path).substr(0, std::string_view(path).find('/'));
+        const std::string_view top = path.substr(0, path.find('/'));
         if (top == previous) continue;
         previous = top;
         AddTopFolder(path, folders);
