@@ -16,8 +16,8 @@ namespace vk {
 using HashProgress = std::function<void(std::uint64_t)>;
 
 // Hashes files one after the other on one thread, reading each a block at a time into one buffer,
-// its own of 4 MiB or the caller's. A thread that checks many files keeps one, so that no file costs
-// a hash object or a fresh buffer. Not for use by two threads at once.
+// its own of 256 KiB or the caller's (at most 256 KiB of it). A thread that checks many files keeps
+// one, so that no file costs a hash object or a fresh buffer. Not for use by two threads at once.
 class FileHasher {
 public:
     FileHasher();

@@ -11,7 +11,9 @@ namespace vk {
 
 namespace {
 
-constexpr DWORD kFileBlock = 0x400000;
+// Small enough that a block just read is still in the processor's cache when it is hashed: a block of
+// several MiB went through memory twice, and checking the files before a start took 4 % longer.
+constexpr DWORD kFileBlock = 0x40000;
 
 }  // namespace
 

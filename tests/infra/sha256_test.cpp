@@ -20,6 +20,7 @@ namespace vk {
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kBlock = 256 * 1024;  // what the hasher reads at a time
 
 // Bytes that differ from block to block, so that a block hashed twice or skipped changes the digest.
 std::string Varied(std::size_t size) {
@@ -106,11 +107,11 @@ TEST_F(Sha256FileTest, EmptyFileGivesTheEmptyDigestWithoutProgress) {
 }
 
 TEST_F(Sha256FileTest, ProgressReportsTheRunningTotalOncePerBlock) {
-    const std::string content = Varied(9 * kMiB);
+    const std::string content = Varied(2 * kBlock + 1000);
     test::WriteTestFile(dir_ / L"更新.pak", content);
     std::atomic<bool> stop{false};
     EXPECT_EQ(Sha256File(dir_ / L"更新.pak", &stop, Recorder()), Sha256Hex(content));
-    EXPECT_EQ(totals_, (std::vector<std::uint64_t>{4 * kMiB, 8 * kMiB, 9 * kMiB}));
+    EXPECT_EQ(totals_, (std::vector<std::uint64_t>{kBlock, 2 * kBlock, 2 * kBlock + 1000}));
     // Neither a stop flag nor a callback is needed.
     EXPECT_EQ(Sha256File(dir_ / L"更新.pak"), Sha256Hex(content));
 }
@@ -131,7 +132,7 @@ TEST_F(Sha256FileTest, StopFlagSetWhileHashingCancelsAtTheNextBlock) {
                                 stop = true;
                             }),
                  Cancelled);
-    EXPECT_EQ(totals_, std::vector<std::uint64_t>{4 * kMiB});
+    EXPECT_EQ(totals_, std::vector<std::uint64_t>{kBlock});
 }
 
 TEST_F(Sha256FileTest, OneHasherServesFileAfterFileAlsoAfterAnAbandonedOne) {
@@ -150,7 +151,7 @@ TEST_F(Sha256FileTest, OneHasherServesFileAfterFileAlsoAfterAnAbandonedOne) {
 
 TEST_F(Sha256FileTest, FilesAroundTheReadBlocksMatchCngThroughEitherBuffer) {
     std::vector<unsigned char> odd(1000), transfer(kMiB);
-    for (const std::uint64_t size : {4 * kMiB - 1, 4 * kMiB, 4 * kMiB + 1, 8 * kMiB + 65}) {
+    for (const std::uint64_t size : {kBlock - 1, kBlock, kBlock + 1, 8 * kMiB + 65}) {
         const std::string content = Varied(size);
         test::WriteTestFile(dir_ / L"blob", content);
         const std::string reference = CngDigest(content);
